@@ -1,0 +1,28 @@
+# Wraps the CMake build: `make` builds the six programs into build/bin/, `make test` runs every test.
+# `make test SANITIZE=1` builds into build-sanitize/ with AddressSanitizer and UBSan and runs the suite there.
+
+ifeq ($(SANITIZE),1)
+BUILD ?= build-sanitize
+CMAKE_FLAGS += -DTOOLCHAIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+BUILD ?= build
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+
+.PHONY: all test deps clean
+
+all: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs what a fresh Debian machine lacks when run as root; otherwise names it in one line.
+deps:
+	@sh tests/deps.sh
+
+clean:
+	rm -rf build build-sanitize

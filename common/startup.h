@@ -1,0 +1,20 @@
+// startup.h - the start-up step shared by all six programs.
+//
+// Before a program looks at its arguments it checks them for "-V" and "-?":
+// the banner goes to the standard error stream (unless COPYRIGHT=NORVALE and
+// no "-V" was given), "-?" writes the usage text to the standard output, and
+// either option ends the program at once. Each program links its own copy.
+#pragma once
+
+struct StartupInfo {
+    const char *title;   // "8051 IHEX formatter", ...
+    const char *usage;   // usage text written for "-?", exactly as the program prints it
+    int exit_status;     // status when "-V" or "-?" was given (0, or 1 for the builder)
+};
+
+// Writes "<title> v<version> r<revision> (c) 1995\n" to stderr.
+void startup_banner(const char *title);
+
+// Runs the start-up step. Returns only when neither "-V" nor "-?" was given
+// (and then the banner has been written unless COPYRIGHT holds NORVALE).
+void startup_step(int argc, char **argv, const StartupInfo &info);

@@ -1,0 +1,17 @@
+#!/bin/sh
+# deps.sh - checks the build's tools and libraries; installs missing Debian packages when run as root.
+missing=""
+command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
+command -v g++ >/dev/null 2>&1 || missing="$missing g++"
+command -v bison >/dev/null 2>&1 || missing="$missing bison"
+command -v srec_cat >/dev/null 2>&1 || missing="$missing srecord"
+[ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+[ -n "$missing" ] || exit 0
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "installing:$missing"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing >/dev/null ||
+    { apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing >/dev/null; } || exit 1
+else
+  echo "missing:$missing (install with: apt-get install$missing)"
+  exit 1
+fi
