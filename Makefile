@@ -11,7 +11,7 @@ endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all test deps clean
+.PHONY: all test deps clean demo install package bench fuzz
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -24,5 +24,24 @@ test: all
 deps:
 	@sh tests/deps.sh
 
+# Runs the example project along the toolchain's road in a scratch copy.
+demo: all
+	@bash examples/demo.sh $(BUILD)
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: all
+	cd $(BUILD) && cpack -G DEB
+
+# Every benchmark beside its peer; the table goes to bench/RESULTS.md.
+bench: all
+	@bash bench/run_all.sh $(BUILD)
+
+# Fuzzes every program's input for FUZZ_TIME seconds each (AFL++, with the sanitizers).
+FUZZ_TIME ?= 600
+fuzz:
+	@bash tests/fuzz/run.sh $(FUZZ_TIME)
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz
