@@ -1,0 +1,70 @@
+// grammar.h - the makefile reader and the rule table.
+//
+// The reader classifies each logical line as a directive (ifdef, ifndef, else,
+// endif, include, export), a macro line, a rule line or a command line of the rule
+// before it, and enters rules into the table. The table holds target records, file
+// records and command records; each kind is kept newest first, with a hash index by
+// name. A nested run swaps in an empty table and puts its caller's back afterwards.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// File times are seconds in a signed 32-bit number; NO_TIME means "does not exist or
+// not dealt with yet".
+using FileTime = int32_t;
+constexpr FileTime NO_TIME = INT32_MIN;
+
+struct FileRec {
+    std::string name;
+    FileTime time = NO_TIME;
+};
+
+struct Command {
+    std::string text;    // unexpanded; expanded each time it runs
+    bool silent = false; // '@'
+    bool ignore = false; // '-'
+    bool shell = false;  // '+' (also set once a command is found to need the interpreter)
+};
+
+struct Target {
+    FileRec *file = nullptr;
+    std::vector<FileRec *> deps;
+    std::vector<Command *> commands;
+    const std::string &name() const { return file->name; }
+};
+
+struct RuleTable {
+    std::deque<FileRec> files;     // stable addresses; creation order
+    std::deque<Target> targets;
+    std::deque<Command> commands;
+    std::unordered_map<std::string, FileRec *> file_index;
+    std::unordered_map<std::string, Target *> target_index;
+    std::string default_target;    // empty: none
+    bool has_default = false;
+};
+extern RuleTable rules;
+
+// The target whose dependencies are the suffix list (may belong to a caller's table
+// in a nested run); null when there is no suffix list.
+extern Target *suffix_target;
+
+Target *find_target(const std::string &name);
+Target *add_target(const std::string &name);   // finds or creates, with its file record
+FileRec *find_file(const std::string &name);
+FileRec *add_file(const std::string &name);    // finds or creates
+
+// Adds one rule for each of targets.
+void enter_rule(const std::vector<Target *> &targets, const std::vector<FileRec *> &deps,
+                const std::vector<Command *> &commands);
+
+// Reads a whole makefile. Returns 0 when f is null, else 1 after closing f.
+int read_makefile(std::FILE *f, const std::string &name);
+
+// Makes a command record from the text of a command line ("@-+" prefixes as flags).
+Command *parse_command(const std::string &line);
