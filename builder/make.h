@@ -1,0 +1,37 @@
+// make.h - the make engine: brings a target up to date by comparing file times
+// through its dependencies, applies suffix rules and .DEFAULT where a target has no
+// commands of its own, sets the macros the commands use, touches instead of
+// rebuilding under -t, traces time comparisons under -d, and removes a target whose
+// commands failed unless it is precious.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "grammar.h"
+
+struct EngineState {
+    // Set once any target would have its commands run or be touched; the driver's
+    // -q exit status is 1 exactly when this is set.
+    bool out_of_date = false;
+    // Names being made right now: meeting one again is a dependency cycle.
+    std::unordered_set<std::string> busy;
+};
+extern EngineState engine;
+
+// Brings name up to date; top is set for command-line and default targets. Returns the
+// make result: 1 when the name was rebuilt, made by a rule or exists, else 0.
+int make_target(const std::string &name, bool top);
+
+// Suffix rules and .DEFAULT for name (target is its record, or null); force is set when
+// the target's own dependencies are newer than it.
+int default_rules(const std::string &name, Target *target, bool top, bool force);
+
+// The file's time; when it does not exist, run.start_time if missing_is_now, else NO_TIME.
+FileTime file_time(const std::string &name, bool missing_is_now);
+
+// Prints "touch NAME" and sets the file's time to now, creating it empty when missing.
+void touch(const std::string &name);
+
+// Removes the current target (unless it is a dependency of .PRECIOUS) and clears it.
+void remove_current_target();

@@ -1,0 +1,100 @@
+// platform.cpp - POSIX implementation of the builder's host services.
+//
+// Children are started with posix_spawn, which reports a program that cannot be
+// started as an error code in the parent (so the caller can print the host's message
+// and treat it as exit code -1). The parent's signal handlers are left as they are: an
+// interrupt reaches the child through the terminal's process group and the parent's
+// handler only records it; waiting is resumed when the signal cuts it short.
+#include "platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+int32_t clamp_time(long long seconds) {
+    // INT32_MIN is "no time" for the callers, so a real time never takes that value.
+    if (seconds > INT32_MAX) return INT32_MAX;
+    if (seconds <= INT32_MIN) return INT32_MIN + 1;
+    return static_cast<int32_t>(seconds);
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int spawn_and_wait(const char *path, bool search, const std::vector<std::string> &args) {
+    std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = 0;
+    int rc = search ? posix_spawnp(&pid, path, nullptr, nullptr, argv.data(), environ)
+                    : posix_spawn(&pid, path, nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
+    return wait_for(pid);
+}
+
+} // namespace
+
+std::optional<int32_t> platform_mtime(const std::string &name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return std::nullopt;
+    return clamp_time(static_cast<long long>(st.st_mtime));
+}
+
+int32_t platform_now() { return clamp_time(static_cast<long long>(std::time(nullptr))); }
+
+bool platform_set_time_now(const std::string &name) {
+    return utimensat(AT_FDCWD, name.c_str(), nullptr, 0) == 0;
+}
+
+bool platform_create_empty(const std::string &name) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    return close(fd) == 0;
+}
+
+int platform_create_exclusive(const std::string &name) {
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool platform_exists(const std::string &name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0;
+}
+
+int platform_run_program(const std::vector<std::string> &argv) {
+    if (argv.empty() || argv[0].empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return spawn_and_wait(argv[0].c_str(), true, argv);
+}
+
+int platform_run_shell(const std::string &line) {
+    return spawn_and_wait("/bin/sh", false, {"sh", "-c", line});
+}
+
+bool platform_remove(const std::string &name) { return std::remove(name.c_str()) == 0; }
