@@ -1,0 +1,2 @@
+in:
+	cat there.txt

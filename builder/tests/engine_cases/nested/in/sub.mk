@@ -1,0 +1,4 @@
+CFLAGS = inner
+SUBONLY = x
+sub:
+	echo in sub $(CFLAGS) $(SUBONLY)
