@@ -269,9 +269,9 @@ void handle_line(ReadState &rs, const std::string &raw) {
     if (line.empty() || line[0] == '#')
         return;
     if (is_directive(line, "ifdef", false))
-        return conditional(rs, line.substr(5), true);
+        return conditional(rs, after_keyword(line, 5), true);
     if (is_directive(line, "ifndef", false))
-        return conditional(rs, line.substr(6), false);
+        return conditional(rs, after_keyword(line, 6), false);
     if (is_directive(line, "else", true)) {
         if (rs.depth == 0)
             fatal(1, "else: too much else");

@@ -258,7 +258,8 @@ void expand_reference(const std::string &ref, char open, const std::string *defi
             out += std::string("$") + open + ref + close;
         return;
     }
-    std::string name = ref.find('$') != std::string::npos ? expand(ref, defining) : ref;
+    bool nested = open != 0 && ref.find('$') != std::string::npos;
+    std::string name = nested ? expand(ref, defining) : ref;
     out += macro_value(name, defining);
 }
 

@@ -1,0 +1,3 @@
+WHERE = home
+homefirst:
+	echo never the default

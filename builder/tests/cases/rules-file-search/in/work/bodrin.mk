@@ -1,0 +1,3 @@
+WHERE = cwd
+cwdfirst:
+	echo never the default
