@@ -1,0 +1,58 @@
+// environ.h - the environment: the global description of target, language,
+// tool and load-file layout that every part of quelto consults.
+//
+// One instance, filled before any output: the command line may fix the
+// target, the load file's header sets the layout flags, byte order and (when
+// not fixed yet) the target, and the debug records set the language and the
+// pointer size while the debug part is written.
+#pragma once
+
+#include <string>
+
+struct EnvState {
+    int target = 0;              // 1 8051, 2 8096, 3 68000, 4 Z80, 6 80166; 0 = not set yet
+    std::string targetname;      // "8051", ..., "unknown"
+    int mau = 8;                 // bits per minimum addressable unit
+    int bytes_per_mau = 1;
+    int pointersize = 2;         // MAUs per address
+    char byteorder = 'L';        // 'M' most significant first, or 'L'
+    int language = 0;            // language of the debug information (0 none, 1, 2, 3)
+    int typecode = 0;            // 1 once a language was set
+    int toolcode = 0;            // 407 for language 3, 408 for language 1, else 0
+    int toolversion = 1;
+    int toolrevision = 0;
+    int no_hll = 0;              // the parser drops most debug records (see env_setlanguage)
+    int host = 2;                // host environment code
+    int nw_aout = 0;             // wide load-file layout
+    int intel = 0;               // range records present; external flag is bit 0x40
+};
+extern EnvState env_state;
+
+// The values under their own names.
+extern int &env_target;
+extern std::string &env_targetname;
+extern int &env_mau;
+extern int &env_pointersize;
+extern char &env_byteorder;
+extern int &env_language;
+extern int &env_typecode;
+extern int &env_toolcode;
+extern int &env_toolversion;
+extern int &env_toolrevision;
+extern int &env_no_hll;
+extern int &env_host;
+extern int &env_nw_aout;
+extern int &env_intel;
+
+// Tool version and revision, language 0, host code from the "-h" option.
+void env_init();
+// Target settings from the target table and the target's register table;
+// does nothing once a target is set.
+void env_settarget(int code);
+void env_setlanguage(int code);
+void env_setpointersize(long bits);
+void env_setbyteorder(int bits);
+void env_setintel(int flag);
+void env_setnwaout(int flag);
+// Bytes to MAUs; every address, size and offset written goes through it.
+long env_to_mau(long bytes);
