@@ -1,0 +1,3 @@
+x:
+	echo a
+this has no colon

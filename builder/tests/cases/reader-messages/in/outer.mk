@@ -1,0 +1,3 @@
+a: b
+	echo a
+include inc.mk
