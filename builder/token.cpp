@@ -21,7 +21,7 @@ void fatal(int status, const std::string &text) {
 static bool read_physical(std::FILE *f, std::string &line) {
     bool got = false;
     int c;
-    while ((c = getc(f)) != EOF) {
+    while ((c = getc_unlocked(f)) != EOF) { // one thread; the stream needs no locking
         got = true;
         line.push_back(static_cast<char>(c));
         if (c == '\n')
