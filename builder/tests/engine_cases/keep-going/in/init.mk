@@ -1,0 +1,7 @@
+.INIT:
+	false
+	echo init never
+.DONE:
+	echo done
+all:
+	echo all
