@@ -104,7 +104,11 @@ TEST(Reader, MacroLineEndsTheRuleAndRuleLinesAreExpanded) {
 TEST(Reader, Conditionals) {
     fresh_table();
     define_macro("GDEF", "1");
-    read_text("ifdef GDEF\n"
+    setenv("GENV_T", "", 1); // an environment variable counts as a defined macro
+    read_text("ifdef GENV_T\n"
+              "t0:\n"
+              "endif\n"
+              "ifdef GDEF\n"
               "t1:\n"
               "else\n"
               "t2:\n"
@@ -124,7 +128,7 @@ TEST(Reader, Conditionals) {
               "else\n"
               "t8:\n"
               "endif\n");
-    for (const char *present : {"t1", "t5", "t7", "t8"})
+    for (const char *present : {"t0", "t1", "t5", "t7", "t8"})
         EXPECT_NE(find_target(present), nullptr) << present;
     for (const char *absent : {"t2", "t3", "t4", "t6"})
         EXPECT_EQ(find_target(absent), nullptr) << absent;
@@ -198,6 +202,7 @@ TEST(Reader, Errors) {
     } cases[] = {
         {"a b c\n", "line 1: Unexpected end of line seen", 255},
         {"\tcmd\n", "line 1: rules must be after target", 1},
+        {"x:\nV = 1\n\tcmd\n", "line 3: rules must be after target", 1}, // a macro line ends the rule
         {"x:\n\tcmd1\nx:\n\tcmd2\n", "line 5: Too many rules defined for target x", 1},
         {"\nelse\n", "line 2: else: too much else", 1},
         {"endif\n", "line 1: endif: too much endif", 1},
