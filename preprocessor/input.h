@@ -1,0 +1,87 @@
+// input.h - the characters the scanner reads: source lines, include files and the expansion file.
+//
+// Characters come either from the line buffer (the current line of the current source or include
+// file) or from the expansion file, an in-memory byte buffer with its own stream position into which
+// macro bodies, loop texts and results are written to be read again. Each piece written there ends
+// with a NUL; the read position and the positions saved on the macro stack make the file the
+// program's input stack.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A source or include file read as a text stream: a carriage return right before a newline is
+// dropped. Reads through its own buffer.
+struct TextReader {
+    FILE *file = nullptr;
+    unsigned char buffer[65536];
+    size_t length = 0;
+    size_t index = 0;
+    bool at_end = false;
+};
+
+constexpr int LINE_PIECE = 255;          // characters of a line delivered at most at once
+constexpr int LINE_BUFFER_SIZE = 560;    // a line, its NUL and the appended include call
+constexpr int INCLUDE_LEVELS = 32;
+
+struct Input {
+    // source side
+    TextReader *input_file = nullptr;
+    const char *current_file_name = nullptr;   // heap string
+    int16_t current_line = 0;
+    const char *destination_name = nullptr;
+    char line_buffer[LINE_BUFFER_SIZE] = {};
+    int line_index = 0;
+    bool at_line_start = false;
+    bool include_line = false;
+    int blank_start = 0, blank_end = 0;
+    bool include_popped = false;
+    std::vector<TextReader *> file_stack;       // the includers' streams (at most 32)
+    struct SavedInclude { int16_t expansion_newlines; int16_t line; const char *name; };
+    std::vector<SavedInclude> include_value_stack;
+
+    // expansion side
+    bool expansion_open = false;
+    std::vector<unsigned char> expansion;       // the expansion file's bytes
+    std::vector<unsigned char> newline_count;   // per byte: how reading counted a newline there (1 line, 2 absorbed)
+    long stream_position = 0;                   // the stream's own position
+    bool reading_expansion = false;
+    bool writing_expansion = false;
+    long read_position = 0;
+    long outer_end = 0;
+    bool raw_expansion_read = false;
+    int16_t expansion_newlines = 0;
+    long last_expansion_byte = -1;              // position of the last byte delivered from the file
+    long outer_blank = -1;                      // position of the blank written after an outermost body
+};
+extern Input in;
+
+int next_char();
+void unread_char(int c);
+void count_newline(int c);
+void track_paren(int c);
+int read_source_line();
+void include_line_rewrite(int i);
+void blank_include_text();
+
+void begin_expansion_piece();
+void end_of_piece();
+void leave_expansion_file();
+void open_expansion_file();
+void remove_expansion_file();
+void store_loop_text(int kind);     // T_WHILE or T_REPEAT
+void rewind_loop_text(int kind);
+void skip_group();
+
+// Writes one byte at the expansion file's stream position (what unread_char does in writing mode).
+void write_expansion_char(int c);
+
+void open_files(bool include);
+int push_include(const char *name);
+void pop_include();
+void close_all_files();
+
+TextReader *open_text_reader(const char *name);
+int reader_getc(TextReader *r);
+void close_text_reader(TextReader *r);

@@ -1,0 +1,45 @@
+// output.cpp - writing the destination: characters, call results, markers.
+#include "output.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "input.h"
+
+Output out;
+
+void put_char(int c)
+{
+    if (!out.file)
+        return;
+    std::putc(c, out.file);
+    if (c == '\n' && out.marker_pending) {
+        out.marker_pending = false;
+        std::fprintf(out.file, "# %d \"%s\"\n", in.current_line, in.current_file_name);
+    }
+    out.last_output_char = c;
+}
+
+void put_text(const char *s)
+{
+    if (!s || !out.file)
+        return;
+    size_t n = std::strlen(s);
+    if (n == 0)
+        return;
+    std::fwrite(s, 1, n, out.file);
+    out.last_output_char = static_cast<unsigned char>(s[n - 1]);
+}
+
+void put_format(const char *format, ...)
+{
+    if (!format || !out.file)
+        return;
+    va_list ap;
+    va_start(ap, format);
+    std::vfprintf(out.file, format, ap);
+    va_end(ap);
+    size_t n = std::strlen(format);
+    if (n)
+        out.last_output_char = static_cast<unsigned char>(format[n - 1]);
+}

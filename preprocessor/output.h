@@ -1,0 +1,14 @@
+// output.h - the destination file: plain text, call results, line markers and error banners.
+#pragma once
+#include <cstdio>
+
+struct Output {
+    FILE *file = nullptr;
+    int last_output_char = 0;   // last character written (for put_format: last of the format)
+    bool marker_pending = false;
+};
+extern Output out;
+
+void put_char(int c);
+void put_text(const char *s);
+void put_format(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,67 @@
+// stacks.cpp - fixed-size word stacks with their overflow reports, and the call trace.
+#include "stacks.h"
+
+#include "diag.h"
+#include "storage.h"
+
+CallStacks cs;
+
+bool stack_push(WordStack &s, intptr_t v)
+{
+    if (s.top >= 256) {
+        report_error(s.overflow_error);
+        return false;
+    }
+    s.slots[s.top++] = v;
+    return true;
+}
+
+intptr_t stack_pop(WordStack &s)
+{
+    if (s.top == 0)
+        return s.slots[0];
+    return s.slots[--s.top];
+}
+
+void trace_push(const char *name, int kind)
+{
+    if (cs.trace.top + 2 > 256) {
+        report_error(cs.trace.overflow_error);
+        return;
+    }
+    cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(heap_copy(name ? name : ""));
+    cs.trace.slots[cs.trace.top++] = kind;
+}
+
+void trace_pop_pair()
+{
+    if (cs.trace.top < 2) {
+        cs.trace.top = 0;
+        return;
+    }
+    cs.trace.top -= 2;
+    free_storage(reinterpret_cast<void *>(cs.trace.slots[cs.trace.top]));
+    cs.trace.slots[cs.trace.top] = 0;
+}
+
+void trace_set_top_kind(int kind)
+{
+    if (cs.trace.top >= 2)
+        cs.trace.slots[cs.trace.top - 1] = kind;
+}
+
+int trace_top_kind()
+{
+    if (cs.trace.top >= 2)
+        return static_cast<int>(cs.trace.slots[cs.trace.top - 1]);
+    return -1;
+}
+
+void trace_clear()
+{
+    while (cs.trace.top >= 2)
+        trace_pop_pair();
+    cs.trace.top = 0;
+}
+
+void state_stack_clear() { cs.state.top = 0; }

@@ -1,0 +1,47 @@
+// stacks.h - the state stack, the call trace and the macro stack, and the state of calls and
+// expansions in progress.
+//
+// The state stack keeps what an interrupted argument, body or expression had collected; the call
+// trace keeps (name, kind) pairs of the calls in progress for error reports (kind 0 call, 1
+// expansion, other built-in); the macro stack keeps saved read positions of the expansion file and
+// the names of interrupted expansions. Entries are word-sized: numbers or pointers to texts.
+#pragma once
+#include <cstdint>
+
+struct Definition;
+
+struct WordStack {
+    intptr_t slots[256] = {};
+    int top = 0;          // number of entries held
+    int overflow_error;   // reported when a push finds the stack full
+};
+
+constexpr int TRACE_CALL = 0;
+constexpr int TRACE_EXPANSION = 1;
+constexpr int TRACE_BUILTIN = 2;
+
+struct CallStacks {
+    WordStack state{{}, 0, 15};
+    WordStack trace{{}, 0, 15};
+    WordStack macro{{}, 0, 14};
+    Definition *current_expansion = nullptr;
+    Definition *current_call = nullptr;
+    int parameter_index = 0;
+    int expansion_depth = 0;
+    bool include_entered = false;
+    bool keep_position = false;
+};
+extern CallStacks cs;
+
+bool stack_push(WordStack &s, intptr_t v);   // false (after the overflow report) when full
+intptr_t stack_pop(WordStack &s);            // empty: the first slot's contents, stack stays empty
+inline void push_text(WordStack &s, const char *t) { stack_push(s, reinterpret_cast<intptr_t>(t)); }
+inline const char *pop_text(WordStack &s) { return reinterpret_cast<const char *>(stack_pop(s)); }
+
+void trace_push(const char *name, int kind);
+void trace_pop_pair();
+void trace_set_top_kind(int kind);
+int trace_top_kind();
+void trace_clear();
+// Empties the state stack (error recovery).
+void state_stack_clear();

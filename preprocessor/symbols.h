@@ -1,0 +1,88 @@
+// symbols.h - the symbol table (keywords, user macros, variables) and the macro definition records.
+//
+// Names are normalised (upper case, at most 31 characters) before they are compared. A later entry
+// of a name hides an earlier one and nothing is removed. Lookups go through a hash of each name's
+// entries, newest first, which finds exactly the entry a walk of the whole list from its head would.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int NUMBER_VALUE = 3;
+constexpr int TEXT_VALUE = 300;
+constexpr int HIDEABLE = 777;      // a keyword's value when a user name may hide it
+constexpr int MACRO_ACTIVE = 1;    // a macro entry's value while its expansion is in progress
+
+struct Symbol {
+    std::string name;
+    int token = 0;
+    int argument_delimiter = 0;
+    int value_kind = NUMBER_VALUE;
+    int32_t value = 0;             // keyword marker, macro state or a variable's number
+    std::string text;              // a TEXT_VALUE variable's text
+    Symbol *next = nullptr;        // the next older entry of the whole table
+    Symbol *older_same_name = nullptr;
+};
+
+// One line of a body (at most 255 characters, normally ending with its newline).
+struct TextLine {
+    std::string text;
+    TextLine *next = nullptr;
+};
+
+struct ParameterNode {
+    std::string name;
+    std::string argument;          // the argument text of the latest call
+    ParameterNode *next = nullptr;
+};
+
+struct DelimiterNode {
+    std::string text;
+    int kind = 1;                  // 1 blank, 2 identifier, 3 literal
+    DelimiterNode *next = nullptr;
+};
+
+struct LocalNode {
+    std::string name;
+    int number = 0;
+    LocalNode *next = nullptr;
+};
+
+struct Definition {
+    std::string name;              // empty once the macro has been turned into a variable
+    ParameterNode *parameters = nullptr;
+    DelimiterNode *delimiters = nullptr;
+    LocalNode *locals = nullptr;   // in reverse order of declaration
+    TextLine *body = nullptr;
+    Symbol *symbol = nullptr;      // its symbol-table entry (holds the being-expanded mark)
+    int active_expansions = 0;     // expansions of it in progress
+    Definition *next = nullptr;
+};
+
+struct Symbols {
+    Symbol *head = nullptr;
+    Definition *macro_list = nullptr;
+    char name_buffer[32] = {};
+    int local_counter = 0;
+};
+extern Symbols sym;
+
+void install_keywords();
+void normalize_name(const char *text);
+Symbol *lookup_symbol(const char *text);
+// As lookup_symbol, but passes over user macros and variables (operator words in expressions).
+Symbol *lookup_keyword(const char *text);
+Symbol *install_symbol(const char *text, int token, int argument_delimiter, int32_t value);
+bool check_identifier();
+Definition *find_definition(const char *text);
+// Puts a new record in front of the macro list (named later with set_definition_name).
+Definition *new_definition();
+void set_definition_name(Definition *d, const char *normalised_name);
+void clear_definition_name(Definition *d);
+ParameterNode *find_parameter(Definition *d, const char *text);   // sets cs.parameter_index
+LocalNode *find_local(Definition *d, const char *text);
+void number_locals(LocalNode *list);
+
+// The SET column of the redefinition rules: name_buffer holds the checked name.
+void assign_number_variable(int16_t v);
+// The MATCH column: name_buffer holds the checked name.
+void assign_text_variable(const char *text);
