@@ -1,0 +1,369 @@
+// call.cpp - calls of user macros and their expansion.
+//
+// Layout of an expansion in the expansion file: the body's characters (wrapped
+// in the metacharacter, '(' and ')' for a starred call), a blank when nothing in
+// the expansion file was being read (an outermost expansion), a NUL, then each
+// argument's text followed by a NUL, in parameter order. A parameter reference
+// read from the body skips forward over n NULs to the start of argument n; the
+// argument's own NUL then returns the reader to the body.
+#include "call.h"
+
+#include <cctype>
+#include <string>
+
+#include "diag.h"
+#include "grammar.h"
+#include "input.h"
+#include "result.h"
+#include "scanner.h"
+#include "stacks.h"
+#include "storage.h"
+#include "symbols.h"
+#include "tokens.h"
+
+namespace {
+
+bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Reads characters, counting newlines, up to the first that is not white space, and steps it back.
+void skip_blanks()
+{
+    for (;;) {
+        int c = next_char();
+        scan.current_char = c;
+        if (c < 0 || !is_white(c)) {
+            if (c >= 0)
+                unread_char(c);
+            return;
+        }
+        count_newline(c);
+    }
+}
+
+DelimiterNode *delimiter_at(Definition *d, int n)
+{
+    DelimiterNode *c = d ? d->delimiters : nullptr;
+    for (int i = 1; c && i < n; ++i)
+        c = c->next;
+    return c;
+}
+
+// Reads the leading delimiter of a call and checks it character by character.
+void match_literal(const std::string &text)
+{
+    for (unsigned char expected : text) {
+        int c = next_char();
+        if (c != expected) {
+            report_error(ERR_MISSING_DELIMITER);
+            if (c >= 0)
+                unread_char(c);
+            gram.error_reported = true;
+            scan.pending_token = T_ERROR;
+            return;
+        }
+    }
+}
+
+// Prepares the collection of argument n of a call of d.
+void begin_argument(Definition *d, int n)
+{
+    unread_pending();
+    DelimiterNode *c = delimiter_at(d, n);
+    if (!c || !c->next) {
+        // n is beyond the last parameter: the arguments are complete.
+        if (scan.pattern_kind == 1)
+            unread_char(scan.current_char);   // the white space that ended the last one is read again
+        scan.pending_token = T_ARGUMENTS_END;
+        return;
+    }
+    if (scan.pattern_kind == 1 && n > 1)
+        count_newline(scan.current_char);     // the white space that ended the previous argument
+    scan.pattern_delimiter = c->next->text;
+    scan.pattern_kind = c->next->kind;
+    switch (c->kind) {
+    case 1:
+        skip_blanks();
+        break;
+    default:
+        if (n == 1) {
+            skip_blanks();
+            match_literal(c->text);
+        } else if (c->kind == 2) {
+            // The previous argument's scan consumed the identifier; the white space after
+            // it separates it from this argument, as in MATCH.
+            skip_blanks();
+        }
+        break;
+    }
+}
+
+void write_text(const char *s)
+{
+    for (; *s; ++s)
+        unread_char(static_cast<unsigned char>(*s));
+}
+
+// Starts writing a piece of the expansion file: nested when the file is being read,
+// else the file is created afresh and its outermost piece begins at position 0.
+void begin_piece()
+{
+    in.writing_expansion = true;
+    if (in.reading_expansion) {
+        begin_expansion_piece();
+    } else {
+        open_expansion_file();
+        in.reading_expansion = true;
+        in.read_position = 0;
+    }
+}
+
+// The result of a nested call joins the text the enclosing construct had collected.
+void join_saved_text(const char *saved)
+{
+    std::string joined = saved ? saved : "";
+    joined += result_text();
+    result.buffer.clear();
+    set_result_string(pool_copy(joined.c_str()));
+}
+
+// A call in an argument or body ended an expansion with EXIT: the rest of the group goes.
+void skip_after_exit()
+{
+    if (scan.exit_pending)
+        skip_rest_of_group();
+}
+
+// A name that is neither a parameter, a local nor a macro: a variable, or error 1.
+void reference_other(const char *name)
+{
+    unread_pending();
+    reference_symbol(name);
+    scan.pending_token = T_NO_ARGUMENTS;
+}
+
+} // namespace
+
+void begin_call(const char *name)
+{
+    Definition *d = nullptr;
+    bool found = false;
+    if (!cs.current_call && !cs.current_expansion) {
+        d = find_definition(name);
+        cs.current_call = d;
+        if (!d)
+            reference_other(name);
+        else
+            found = true;
+    } else if (cs.current_expansion && find_parameter(cs.current_expansion, name)) {
+        insert_argument(cs.parameter_index);
+        scan.pending_token = T_NO_ARGUMENTS;
+    } else if (LocalNode *l = cs.current_expansion ? find_local(cs.current_expansion, name) : nullptr) {
+        unread_pending();
+        std::string digits = number_text(l->number);
+        digits.pop_back();   // the local's number without its 'H'
+        result_append(l->name.c_str());
+        result_append(digits.c_str());
+        expand_result_text();
+        scan.pending_token = T_NO_ARGUMENTS;
+    } else {
+        d = find_definition(name);
+        cs.current_call = d;
+        if (!d) {
+            reference_other(name);
+            cs.current_call = cs.current_expansion;
+        } else
+            found = true;
+    }
+    if (found && !d->parameters) {
+        unread_pending();
+        expand_macro(d);
+        scan.pending_token = T_NO_ARGUMENTS;
+    }
+    if (scan.pending_token != T_NO_ARGUMENTS) {
+        cs.parameter_index = 1;
+        begin_argument(cs.current_call, 1);
+        scan.pattern_argument_mode = true;
+        push_call_state(cs.current_call);
+    }
+}
+
+void reference_symbol(const char *name)
+{
+    reset_result_text();
+    Symbol *e = lookup_symbol(name);
+    if (!e) {
+        report_error(ERR_UNDEFINED_MACRO);
+        return;
+    }
+    if (e->value_kind == TEXT_VALUE)
+        set_result_string(pool_copy(e->text.c_str()));
+    else
+        format_number(static_cast<int16_t>(e->value));
+}
+
+void push_call_state(Definition *d)
+{
+    stack_push(cs.state, cs.parameter_index);
+    push_text(cs.state, pool_copy(d ? d->name.c_str() : ""));
+    cs.current_call = nullptr;
+}
+
+const char *argument_done()
+{
+    const char *name = pop_text(cs.state);
+    cs.parameter_index = static_cast<int>(stack_pop(cs.state));
+    cs.current_call = name && *name ? find_definition(name) : nullptr;
+    cs.parameter_index += 1;
+    begin_argument(cs.current_call, cs.parameter_index);
+    return name;
+}
+
+void store_argument(const char *name, const char *text)
+{
+    cs.current_call = name && *name ? find_definition(name) : nullptr;
+    cs.parameter_index -= 1;
+    if (cs.current_call) {
+        ParameterNode *p = cs.current_call->parameters;
+        for (int i = 1; p && i < cs.parameter_index; ++i)
+            p = p->next;
+        if (p && cs.parameter_index >= 1)
+            p->argument = text ? text : "";
+    }
+    if (scan.pending_token != T_ARGUMENTS_END)
+        cs.current_call = nullptr;
+}
+
+void expand_macro(Definition *d)
+{
+    if (!d)
+        return;
+    cs.include_entered = true;
+    cs.expansion_depth += 1;
+    trace_set_top_kind(TRACE_EXPANSION);
+    bool nested = in.reading_expansion;
+    begin_piece();
+    if (scan.literal_mode) {
+        unread_char(scan.metachar);
+        unread_char('(');
+    }
+    for (TextLine *line = d->body; line; line = line->next)
+        for (unsigned char c : line->text) {
+            unread_char(c);
+            if (c == '\n')
+                in.expansion_newlines += 1;
+        }
+    if (scan.literal_mode) {
+        unread_char(')');
+    } else if (in.outer_end == 0) {
+        in.outer_blank = in.stream_position;
+        unread_char(' ');
+    }
+    unread_char(0);
+    long body_end = in.read_position - 1;
+    for (ParameterNode *p = d->parameters; p; p = p->next) {
+        write_text(p->argument.c_str());
+        unread_char(0);
+    }
+    if (d->locals)
+        number_locals(d->locals);
+    if (nested) {
+        // Marks where this expansion began: when its body's NUL is read, the expansion
+        // that was current before (or none) becomes current again.
+        push_text(cs.macro, cs.current_expansion ? heap_copy(cs.current_expansion->name.c_str()) : nullptr);
+        stack_push(cs.macro, -1);
+    }
+    cs.current_expansion = d;
+    d->active_expansions += 1;
+    if (d->symbol)
+        d->symbol->value = MACRO_ACTIVE;
+    cs.parameter_index = 0;
+    in.writing_expansion = false;
+    if (in.outer_end == 0) {
+        in.outer_end = body_end;
+        in.read_position = 0;
+    }
+}
+
+void insert_argument(int n)
+{
+    unread_pending();
+    cs.keep_position = true;
+    begin_expansion_piece();
+    cs.keep_position = false;
+    in.raw_expansion_read = true;
+    for (int nuls = 0; nuls < n;) {
+        int c = next_char();
+        if (c < 0)
+            break;
+        if (c == 0)
+            ++nuls;
+    }
+    cs.parameter_index = 0;
+    in.raw_expansion_read = false;
+}
+
+void expand_result_text()
+{
+    begin_piece();
+    write_text(result_text());
+    reset_result_text();
+    unread_char(0);
+    in.writing_expansion = false;
+    if (in.outer_end == 0) {
+        in.outer_end = in.read_position - 1;
+        in.read_position = 0;
+    }
+}
+
+void finish_nested_call()
+{
+    if (!cs.include_entered)
+        trace_pop_pair();
+    else
+        cs.include_entered = false;
+    scan.delimiter = static_cast<int>(stack_pop(cs.state));
+    scan.paren_depth = static_cast<int>(stack_pop(cs.state));
+    scan.literal_mode = stack_pop(cs.state) != 0;
+    scan.pattern_argument_mode = stack_pop(cs.state) != 0;
+    join_saved_text(pop_text(cs.state));
+    skip_after_exit();
+}
+
+void finish_call_in_expression()
+{
+    if (trace_top_kind() == TRACE_EXPANSION)
+        cs.include_entered = false;   // the pair stays until the expansion ends
+    else
+        trace_pop_pair();
+    scan.delimiter = static_cast<int>(stack_pop(cs.state));
+    scan.paren_depth = static_cast<int>(stack_pop(cs.state));
+    join_saved_text(pop_text(cs.state));
+    skip_after_exit();
+}
+
+void bracket_text(const char *text)
+{
+    reset_result_text();
+    set_result_string(pool_copy(text ? text : ""));
+}
+
+void starred_word_done(const char *word)
+{
+    if (!word)
+        word = "";
+    unread_pending();
+    scan.open_paren_token = false;
+    scan.expression_mode = false;
+    scan.body_from_current_depth = false;
+    scan.while_pending = false;
+    const char *bare = *word == '*' ? word + 1 : word;
+    if (cs.current_call && cs.current_expansion && find_parameter(cs.current_expansion, bare)) {
+        insert_argument(cs.parameter_index);
+        return;
+    }
+    std::string text = result.string;
+    text += static_cast<char>(scan.metachar);
+    text += word;
+    result.buffer.clear();
+    set_result_string(pool_copy(text.c_str()));
+}

@@ -1,0 +1,27 @@
+// call.h - calls of user macros and their expansion.
+//
+// A name after the metacharacter is a parameter or local of the expansion being
+// read, a macro, or a variable (begin_call). A macro's arguments are collected
+// against its call pattern one by one (begin_argument, argument_done,
+// store_argument); then the body and the argument texts are written into the
+// expansion file and read back as input (expand_macro). A parameter reference in
+// the body makes the reader jump to that argument's text (insert_argument).
+// Calls nest inside arguments, bodies, literal texts and expressions: the state
+// stack (stacks.h) keeps what the interrupted construct had collected, and the
+// finish_* operations put the call's result into it.
+#pragma once
+
+struct Definition;
+
+void begin_call(const char *name);
+const char *argument_done();
+void store_argument(const char *name, const char *text);
+void push_call_state(Definition *d);
+void expand_macro(Definition *d);
+void insert_argument(int n);
+void expand_result_text();
+void finish_nested_call();
+void finish_call_in_expression();
+void bracket_text(const char *text);
+void starred_word_done(const char *word);
+void reference_symbol(const char *name);

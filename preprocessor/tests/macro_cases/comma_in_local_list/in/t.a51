@@ -1,0 +1,2 @@
+%DEFINE(M)LOCAL A,B(x)
+%M

@@ -1,0 +1,2 @@
+%DEFINE(C)(a%'note'b%1)c)
+%C

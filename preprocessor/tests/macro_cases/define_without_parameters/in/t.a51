@@ -1,0 +1,4 @@
+%DEFINE(ONE)(1)
+%ONE
+%DEFINE(M)(abc)
+%M;

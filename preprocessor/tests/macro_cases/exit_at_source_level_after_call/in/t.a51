@@ -1,0 +1,4 @@
+%*DEFINE(E)(e)
+%E
+%EXIT after
+%E

@@ -1,0 +1,2 @@
+%DEFINE(ONE)(1)
+%IN

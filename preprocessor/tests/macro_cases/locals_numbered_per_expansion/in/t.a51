@@ -1,0 +1,5 @@
+%*DEFINE(L)LOCAL X(%X)
+%L
+%L
+%*DEFINE(TWO)LOCAL P Q(%P %Q)
+%TWO

@@ -1,0 +1,3 @@
+%*DEFINE(P(A))(<%A>)
+%REPEAT(2)(%P(x))
+%A

@@ -1,0 +1,4 @@
+%MATCH(A,B)(x,y,z)[%A][%B]
+%MATCH(A B)(one two three)[%A][%B]
+%MATCH(H @TO T)(10 TO 20)[%H][%T]
+%MATCH(P,Q)(nocomma)[%P][%Q]

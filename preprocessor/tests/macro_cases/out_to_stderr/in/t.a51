@@ -1,0 +1,1 @@
+%OUT(hello)x

@@ -1,0 +1,4 @@
+%*DEFINE(SELF)(%DEFINE(SELF)(new))
+%SELF
+%DEFINE(SELF)(ok)
+%SELF

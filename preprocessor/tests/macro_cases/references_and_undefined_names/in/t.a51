@@ -1,0 +1,3 @@
+%SET(V,10)%V
+%EQ
+a%NOSUCH b

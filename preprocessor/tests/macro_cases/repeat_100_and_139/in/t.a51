@@ -1,0 +1,2 @@
+%REPEAT(100)(x)
+%REPEAT(139)(y)

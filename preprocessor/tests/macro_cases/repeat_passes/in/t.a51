@@ -1,0 +1,4 @@
+%REPEAT(0)(x)|
+%REPEAT(2)(x%EVAL(1))|
+%REPEAT(3)(ab)|
+%REPEAT(8000H)(x)|

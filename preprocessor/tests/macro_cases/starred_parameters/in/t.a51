@@ -1,0 +1,3 @@
+%*DEFINE(ADD(A,B))(%A+%B)
+%ADD(1,2)
+%EVAL(%ADD(1,2)*2)

@@ -1,0 +1,8 @@
+%SET(N,1)
+%DEFINE(A)(%EVAL(%N+4))
+%*DEFINE(B)(%EVAL(%N+4))
+%SET(N,2)
+%A %B
+%DEFINE(X)(%EVAL(2+3))
+%*DEFINE(Y)(%EVAL(2+3))
+%X%Y

@@ -1,0 +1,6 @@
+%SET(I,2)
+%*DEFINE(LOOP)(%WHILE(%I GT 0)(
+%NOSUCH
+%SET(I,%I-1)))
+%LOOP
+end
