@@ -152,8 +152,8 @@ TEST(Reader, SixLevelsOfConditionals) {
         six += "endif\n";
     read_text(six + "ok:\n");
     EXPECT_NE(find_target("ok"), nullptr);
-    for (int i = 0; i < 7; ++i)
-        seven += "ifndef GUNDEF_T\n";
+    for (int i = 0; i < 7; ++i) // counted inside the skipped part as well
+        seven += "ifdef GUNDEF_T\n";
     EXPECT_EXIT(read_text(seven), testing::ExitedWithCode(1),
                 "^bodrin: makefile, line 7: ifdef/ifndef: nesting too deep\n$");
 }
