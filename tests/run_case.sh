@@ -28,6 +28,8 @@ stdin_file=/dev/null
 (
   cd "$work/run" || exit 99
   export PATH="$bin_dir:$tools_dir:$PATH" COPYRIGHT=NORVALE LC_ALL=C CASE_DIR="$case_dir"
+  # A case run from `make test` must not see the outer make's settings.
+  unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES
   exec bash "$case_dir/cmd" <"$stdin_file" >"$work/stdout" 2>"$work/stderr"
 )
 status=$?
