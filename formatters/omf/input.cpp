@@ -37,7 +37,9 @@ constexpr size_t kMaxName = 40;
 
 struct InputState {
     std::unique_ptr<std::FILE, FileCloser> file;
-    Cursor headers{4096}, symbols{65536}, names{65536}, contents{65536}, ranges{4096};
+    // Names are mostly read in the order of their symbols, so a small window
+    // serves them; a name far away costs one small read.
+    Cursor headers{4096}, symbols{65536}, names{8192}, contents{65536}, ranges{4096};
     uint32_t header_size = 20;
     uint32_t section_count = 0, relocation_count = 0, symbol_count = 0;
     uint32_t contents_size = 0, string_size = 0;
@@ -51,6 +53,13 @@ struct InputState {
 
 void seek(Cursor &c, uint64_t offset) { c.pos = offset; }
 
+void file_seek(uint64_t pos)
+{
+    if (pos > static_cast<uint64_t>(LONG_MAX) ||
+        std::fseek(in.file.get(), static_cast<long>(pos), SEEK_SET) != 0)
+        err_fatal("seek error");
+}
+
 bool in_window(const Cursor &c)
 {
     return c.pos >= c.window_start && c.pos < c.window_start + c.window.size();
@@ -61,11 +70,7 @@ bool refill(Cursor &c)
 {
     c.window.resize(c.capacity);
     c.window_start = c.pos;
-    if (c.pos > static_cast<uint64_t>(LONG_MAX) ||
-        std::fseek(in.file.get(), static_cast<long>(c.pos), SEEK_SET) != 0) {
-        c.window.clear();
-        err_fatal("seek error");
-    }
+    file_seek(c.pos);
     size_t got = std::fread(c.window.data(), 1, c.capacity, in.file.get());
     c.window.resize(got);
     return got > 0;
@@ -184,9 +189,9 @@ const std::string &in_string(uint32_t offset)
 void in_seek_content(uint32_t offset)
 {
     seek(in.contents, offset);
-    // Reposition the file now, so that a failing seek is reported here.
-    if (!in_window(in.contents))
-        refill(in.contents);
+    // The bytes are read when first needed; a position the file cannot take
+    // is reported here.
+    file_seek(offset);
 }
 
 size_t in_content(uint8_t *buf, size_t n)
