@@ -4,40 +4,20 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 #include "output.h"
+#include "scratch_output_test.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Writes through the record writer into a scratch file and reads it back.
 class OutputTest : public ::testing::Test {
 protected:
-    std::string path;
-
-    void SetUp() override
-    {
-        char name[] = "/tmp/quelto-output-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
-        out_init(path.c_str());
-    }
-    void TearDown() override { std::remove(path.c_str()); }
-
-    Bytes written()
-    {
-        out_close();
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    ScratchOutput scratch;
+    void SetUp() override { ASSERT_TRUE(scratch.open()); }
+    Bytes written() { return scratch.bytes(); }
 };
 
 struct NumberCase {

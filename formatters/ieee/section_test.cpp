@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "generate.h"
 #include "output.h"
+#include "scratch_output_test.h"
 #include "section.h"
 
 namespace {
@@ -38,35 +37,35 @@ protected:
     void SetUp() override { sec_reset(); }
 };
 
-TEST_F(SectionTest, TouchingPiecesTheEndBelongsToTheNextPiece)
+struct IndexCase {
+    int code;
+    uint32_t address;
+    int index;
+};
+
+TEST_F(SectionTest, AddressesFindTheirPieces)
 {
+    // Code 2: touching pieces; the end of one belongs to the next.
     sec_define(2, 7, 0, 0x0000, 0x0100);
     sec_define(2, 8, 0, 0x0100, 0x0180);
-    EXPECT_EQ(sec_index(2, 0x0000), 7);
-    EXPECT_EQ(sec_index(2, 0x00FF), 7);
-    EXPECT_EQ(sec_index(2, 0x0100), 8);
-    EXPECT_EQ(sec_index(2, 0x017F), 8);
-    // No piece covers these: the last piece answers.
-    EXPECT_EQ(sec_index(2, 0x0180), 8);
-    EXPECT_EQ(sec_index(2, 0x9000), 8);
-}
-
-TEST_F(SectionTest, GapsAndUnorderedPieces)
-{
-    // Ascending with a gap: an address in the gap takes the last piece.
-    sec_define(2, 7, 0, 0x0000, 0x0100);
-    sec_define(2, 8, 0, 0x8000, 0x802C);
-    sec_define(2, 9, 0, 0x9000, 0x9010);
-    EXPECT_EQ(sec_index(2, 0x4000), 9);
-    EXPECT_EQ(sec_index(2, 0x8010), 8);
-    // Overlapping and descending pieces: the first piece that covers the address wins.
-    sec_define(3, 1, 0, 0x0000, 0x0100);
-    sec_define(3, 2, 0, 0x0080, 0x0200);
-    sec_define(3, 3, 0, 0x0000, 0x0040);
-    EXPECT_EQ(sec_index(3, 0x0020), 1);
-    EXPECT_EQ(sec_index(3, 0x0090), 1);
-    EXPECT_EQ(sec_index(3, 0x0150), 2);
-    EXPECT_EQ(sec_index(3, 0x0300), 3);
+    // Code 3: ascending with a gap.
+    sec_define(3, 7, 0, 0x0000, 0x0100);
+    sec_define(3, 8, 0, 0x8000, 0x802C);
+    sec_define(3, 9, 0, 0x9000, 0x9010);
+    // Code 4: overlapping and descending; the first piece that covers the address wins.
+    sec_define(4, 1, 0, 0x0000, 0x0100);
+    sec_define(4, 2, 0, 0x0080, 0x0200);
+    sec_define(4, 3, 0, 0x0000, 0x0040);
+    const IndexCase cases[] = {
+        {2, 0x0000, 7}, {2, 0x00FF, 7}, {2, 0x0100, 8}, {2, 0x017F, 8},
+        {2, 0x0180, 8},   // covered by no piece: the last piece answers
+        {2, 0x9000, 8},
+        {3, 0x4000, 9},   // in the gap
+        {3, 0x8010, 8}, {3, 0x9000, 9},
+        {4, 0x0020, 1}, {4, 0x0090, 1}, {4, 0x0150, 2}, {4, 0x0300, 3},
+    };
+    for (const IndexCase &c : cases)
+        EXPECT_EQ(sec_index(c.code, c.address), c.index) << c.code << " " << std::hex << c.address;
 }
 
 TEST_F(SectionTest, UndefinedCodesAnswerZero)
@@ -148,17 +147,12 @@ using Bytes = std::vector<uint8_t>;
 
 class ModuleSectionTest : public SectionTest {
 protected:
-    std::string path;
+    ScratchOutput scratch;
 
     void SetUp() override
     {
         SectionTest::SetUp();
-        char name[] = "/tmp/quelto-section-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
-        out_init(path.c_str());
+        ASSERT_TRUE(scratch.open());
         gen_reset();
         // A CODE section in two pieces, indices 7 and 8.
         sec_define(2, 7, 0, 0x0000, 0x0100);
@@ -166,14 +160,7 @@ protected:
         // A data section in one piece, index 9.
         sec_define(3, 9, 0x20, 0x20, 0x80);
     }
-    void TearDown() override { std::remove(path.c_str()); }
-
-    Bytes written()
-    {
-        out_close();
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    Bytes written() { return scratch.bytes(); }
 };
 
 TEST_F(ModuleSectionTest, EndInTheFirstPieceWritesOneBlockFromTheBegin)
