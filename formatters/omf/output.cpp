@@ -96,14 +96,18 @@ void out_recs_content(uint16_t address, uint32_t length)
     while (length > 0) {
         size_t n = length < kContentMax ? length : kContentMax;
         size_t k = in_content(data, n);
-        record_begin(0x06);
-        out.record.push_back(0x00);  // segment ID
-        out.record.push_back(static_cast<uint8_t>(address));
-        out.record.push_back(static_cast<uint8_t>(address >> 8));
-        out.record.insert(out.record.end(), data, data + k);
-        record_end();
+        if (k > 0) {
+            record_begin(0x06);
+            out.record.push_back(0x00);  // segment ID
+            out.record.push_back(static_cast<uint8_t>(address));
+            out.record.push_back(static_cast<uint8_t>(address >> 8));
+            out.record.insert(out.record.end(), data, data + k);
+            record_end();
+        }
+        // The file ended inside the section's bytes: the bytes that were there
+        // are written, and the run stops rather than leave the rest out silently.
         if (k < n)
-            break;  // the contents ran out
+            err_fatal("unexpected end of file on input");
         length -= static_cast<uint32_t>(n);
         address = static_cast<uint16_t>(address + k);
     }

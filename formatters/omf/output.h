@@ -20,7 +20,9 @@ void out_head_module(const std::string &name);
 // Module end (0x04): name length, name, 0x00, 0x00, 0x0F, 0x00.
 void out_end_module(const std::string &name);
 // Reads `length` bytes from the contents stream and writes them as content
-// records (0x06) of at most 250 bytes, the first at offset `address`.
+// records (0x06) of at most 250 bytes, the first at offset `address`. When
+// the file ends first, the bytes read (if any) go into a last record and the
+// end of file is fatal.
 void out_recs_content(uint16_t address, uint32_t length);
 // Scope definition (0x10): block type, name length, name; an empty name is
 // written as length 1 and one 0x00 byte.
