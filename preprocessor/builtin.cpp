@@ -303,7 +303,7 @@ void builtin_include(const char *name)
     if (!in.include_line)
         return;
     unread_pending();
-    if (push_include(name ? name : "")) {
+    if (macro_stack_has_room(2) && push_include(name ? name : "")) {
         // The newline that ends the rewritten include line is consumed here and never written.
         scan.current_char = next_char();
         in.current_line = 1;

@@ -9,6 +9,7 @@
 #include "call.h"
 
 #include <cctype>
+#include <iterator>
 #include <string>
 
 #include "diag.h"
@@ -143,6 +144,17 @@ void reference_other(const char *name)
 
 } // namespace
 
+// Each nested piece of the expansion file saves two entries on the macro stack (and an
+// expansion two more for its end marker). When they do not fit, the piece is not begun:
+// error 14, and the call or reference yields nothing, so that runaway recursion ends.
+bool macro_stack_has_room(int entries)
+{
+    if (!in.reading_expansion || cs.macro.top + entries <= static_cast<int>(std::size(cs.macro.slots)))
+        return true;
+    report_error(ERR_MACRO_STACK_OVERFLOW);
+    return false;
+}
+
 void begin_call(const char *name)
 {
     Definition *d = nullptr;
@@ -235,7 +247,7 @@ void store_argument(const char *name, const char *text)
 
 void expand_macro(Definition *d)
 {
-    if (!d)
+    if (!d || !macro_stack_has_room(4))
         return;
     cs.include_entered = true;
     cs.expansion_depth += 1;
@@ -287,6 +299,8 @@ void expand_macro(Definition *d)
 void insert_argument(int n)
 {
     unread_pending();
+    if (!macro_stack_has_room(2))
+        return;
     cs.keep_position = true;
     begin_expansion_piece();
     cs.keep_position = false;
@@ -304,6 +318,10 @@ void insert_argument(int n)
 
 void expand_result_text()
 {
+    if (!macro_stack_has_room(2)) {
+        reset_result_text();
+        return;
+    }
     begin_piece();
     write_text(result_text());
     reset_result_text();

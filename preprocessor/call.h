@@ -25,3 +25,6 @@ void finish_call_in_expression();
 void bracket_text(const char *text);
 void starred_word_done(const char *word);
 void reference_symbol(const char *name);
+
+// False (after error 14) when a nested piece needing `entries` macro-stack entries cannot be begun.
+bool macro_stack_has_room(int entries);

@@ -1,2 +1,3 @@
 %DEFINE(ONE)(1)
 %IN
+%LEN(%ONE)

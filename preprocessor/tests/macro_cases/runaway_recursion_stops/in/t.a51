@@ -1,0 +1,3 @@
+%*DEFINE(R)(%R x)
+%R
+after

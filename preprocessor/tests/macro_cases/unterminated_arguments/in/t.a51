@@ -1,0 +1,2 @@
+%*DEFINE(M(A,B))(%A%B)
+%M(x
