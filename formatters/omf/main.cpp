@@ -9,14 +9,14 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "debug.h"
-#include "environ.h"
-#include "error.h"
-#include "input.h"
-#include "output.h"
-#include "section.h"
+#include "o_debug.h"
+#include "o_envir.h"
+#include "o_error.h"
+#include "o_input.h"
+#include "o_output.h"
+#include "o_section.h"
 #include "startup.h"
-#include "util.h"
+#include "o_util.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // unit_tests.cpp - brisal's name helpers and checksum.
 #include <gtest/gtest.h>
 
-#include "output.h"
-#include "section.h"
-#include "util.h"
+#include "o_output.h"
+#include "o_section.h"
+#include "o_util.h"
 
 TEST(Basename, TakesTheLastSeparatorOfTheFirstKindFound)
 {

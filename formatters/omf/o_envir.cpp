@@ -1,7 +1,7 @@
-// environ.cpp - load-file flags and the current module's language.
-#include "environ.h"
+// o_envir.cpp - load-file flags and the current module's language.
+#include "o_envir.h"
 
-#include "error.h"
+#include "o_error.h"
 
 static struct Environment {
     bool intel = false;     // the header's range flag

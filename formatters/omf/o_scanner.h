@@ -1,4 +1,4 @@
-// scanner.h - the two-pass scanner that turns symbol records into the debug
+// o_scanner.h - the two-pass scanner that turns symbol records into the debug
 // grammar's tokens.
 //
 // Tokens are record kinds (1..0x7F) plus 0x80 (a plain kind-0 symbol), 0x81
@@ -8,7 +8,7 @@
 // symbol record.
 #pragma once
 
-#include "input.h"
+#include "o_input.h"
 
 enum : int {
     TOK_LOCAL_SYMBOL = 0x80,

@@ -1,4 +1,4 @@
-// input.h - brisal's reader of the load file.
+// o_input.h - brisal's reader of the load file.
 //
 // The load file is little-endian: a header, the section records, the section
 // contents, relocation records (skipped), symbol records, the string area and,

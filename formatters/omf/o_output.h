@@ -1,4 +1,4 @@
-// output.h - brisal's OMF-51 record writer.
+// o_output.h - brisal's OMF-51 record writer.
 //
 // Every record is a type byte, a 16-bit REC LEN (least significant byte
 // first; it counts every byte after itself, the checksum included), the

@@ -1,9 +1,9 @@
-// section.cpp - sections of the load file and their OMF-51 usage types.
-#include "section.h"
+// o_section.cpp - sections of the load file and their OMF-51 usage types.
+#include "o_section.h"
 
 #include <vector>
 
-#include "error.h"
+#include "o_error.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr int kDefaultType = 1;
 constexpr int kAbsoluteType = 5;  // the absolute pseudo-section (code 1)
 
 struct SectionTable {
-    std::vector<Section> list;
+    std::vector<Section> sections;
     // Per section code: a section code is at most 16 bits wide, so every code
     // a record can name has an entry.
     std::vector<int16_t> type = std::vector<int16_t>(0x10000, kDefaultType);
@@ -26,17 +26,17 @@ struct SectionTable {
 
 void sec_init(uint32_t count)
 {
-    sec.list.clear();
-    sec.list.reserve(count);
+    sec.sections.clear();
+    sec.sections.reserve(count);
 }
 
 void sec_add(uint32_t address, uint32_t file_offset, uint32_t file_size)
 {
-    sec.list.push_back({address, file_offset, file_size});
+    sec.sections.push_back({address, file_offset, file_size});
 }
 
-size_t sec_count() { return sec.list.size(); }
-const Section &sec_entry(size_t index) { return sec.list[index]; }
+size_t sec_count() { return sec.sections.size(); }
+const Section &sec_entry(size_t index) { return sec.sections[index]; }
 
 int sec_memtype(uint32_t memory_type)
 {

@@ -1,22 +1,24 @@
-// input.cpp - reading the load file: header, sections, symbols, names,
+// o_input.cpp - reading the load file: header, sections, symbols, names,
 // contents and ranges.
 //
-// One file handle serves several read cursors. Each cursor has its own window
-// of the file in memory; a read inside the window is served from memory, any
-// other position seeks and refills. The field-width reader `in_getofmt` is
+// One file handle serves the read streams: `fpsect` (header and section
+// records), `fpsymb` (symbol records) with `fpname` (their names), and `fpdata`
+// (section contents) with `fprange` (range records). Each stream has its own
+// window of the file in memory; a read inside the window is served from
+// memory, any other position seeks and refills. The field-width reader `in_getofmt` is
 // driven by width strings such as "222112244" (one field per character, 1, 2
 // or 4 bytes, least significant byte first).
-#include "input.h"
+#include "o_input.h"
 
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "environ.h"
-#include "error.h"
-#include "section.h"
-#include "util.h"
+#include "o_envir.h"
+#include "o_error.h"
+#include "o_section.h"
+#include "o_util.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ struct InputState {
     std::unique_ptr<std::FILE, FileCloser> file;
     // Names are mostly read in the order of their symbols, so a small window
     // serves them; a name far away costs one small read.
-    Cursor headers{4096}, symbols{65536}, names{8192}, contents{65536}, ranges{4096};
+    Cursor fpsect{4096}, fpsymb{65536}, fpname{8192}, fpdata{65536}, fprange{4096};
     uint32_t header_size = 20;
     uint32_t section_count = 0, relocation_count = 0, symbol_count = 0;
     uint32_t contents_size = 0, string_size = 0;
@@ -116,14 +118,14 @@ void in_headers()
     // magic, kind, flags, count bytes 6 and 7, relocations, symbols,
     // contents size, string-area size
     uint32_t h[9];
-    seek(in.headers, 0);
-    in_getofmt(in.headers, "222112244", h);
+    seek(in.fpsect, 0);
+    in_getofmt(in.fpsect, "222112244", h);
     uint32_t magic = h[0], kind = h[1];
     bool magic_ok = (magic & 0xFF) == 1 && ((magic >> 8) & ~0x06u) == 0;
     bool wide = magic_ok && (kind & 0x02) != 0;
     if (wide) {
         uint32_t extra;
-        in_getofmt(in.headers, "2", &extra);
+        in_getofmt(in.fpsect, "2", &extra);
     }
     if (!magic_ok)
         err_fatal("Input is not an a.out load-file.");
@@ -144,7 +146,7 @@ void in_headers()
     sec_init(in.section_count);
     for (uint32_t i = 0; i < in.section_count; ++i) {
         uint32_t s[5];  // address, size, file offset, file size, alignment
-        in_getofmt(in.headers, "44444", s);
+        in_getofmt(in.fpsect, "44444", s);
         sec_add(s[0], s[2], s[3]);
     }
 }
@@ -155,9 +157,9 @@ int in_symbol(SymbolRecord &rec, long index)
         return 0;
     bool wide = env_nw_aout();
     if (index != in.next_symbol)
-        seek(in.symbols, in.symbols_start + static_cast<uint64_t>(index) * (wide ? 14 : 12));
+        seek(in.fpsymb, in.symbols_start + static_cast<uint64_t>(index) * (wide ? 14 : 12));
     uint32_t f[5];
-    in_getofmt(in.symbols, wide ? "42242" : "4224", f);
+    in_getofmt(in.fpsymb, wide ? "42242" : "4224", f);
     rec.name = f[0];
     rec.type = static_cast<uint16_t>(f[1]);
     rec.desc = static_cast<uint16_t>(f[2]);
@@ -172,10 +174,10 @@ const std::string &in_string(uint32_t offset)
     in.name.clear();
     if (offset == 0)
         return in.name;
-    seek(in.names, offset);
+    seek(in.fpname, offset);
     for (;;) {
         uint8_t b;
-        if (!read_byte(in.names, b))
+        if (!read_byte(in.fpname, b))
             end_of_file();
         if (b == 0)
             break;
@@ -188,7 +190,7 @@ const std::string &in_string(uint32_t offset)
 
 void in_seek_content(uint32_t offset)
 {
-    seek(in.contents, offset);
+    seek(in.fpdata, offset);
     // The bytes are read when first needed; a position the file cannot take
     // is reported here.
     file_seek(offset);
@@ -197,7 +199,7 @@ void in_seek_content(uint32_t offset)
 size_t in_content(uint8_t *buf, size_t n)
 {
     size_t got = 0;
-    while (got < n && read_byte(in.contents, buf[got]))
+    while (got < n && read_byte(in.fpdata, buf[got]))
         ++got;
     return got;
 }
@@ -205,11 +207,11 @@ size_t in_content(uint8_t *buf, size_t n)
 void in_getrange(uint32_t &start, uint32_t &length)
 {
     if (!in.ranges_started) {
-        seek(in.ranges, in.ranges_start + 8);
+        seek(in.fprange, in.ranges_start + 8);
         in.ranges_started = true;
     }
     uint32_t r[5];  // section word, (unused), start, end, [section code]
-    in_getofmt(in.ranges, env_nw_aout() ? "22442" : "2244", r);
+    in_getofmt(in.fprange, env_nw_aout() ? "22442" : "2244", r);
     start = r[2];
     length = r[3] - r[2];
 }

@@ -1,11 +1,11 @@
-// output.cpp - writing the OMF-51 records.
-#include "output.h"
+// o_output.cpp - writing the OMF-51 records.
+#include "o_output.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "error.h"
-#include "input.h"
+#include "o_error.h"
+#include "o_input.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr size_t kContentMax = 250;  // data bytes per content record
 constexpr size_t kNameMax = 255;
 
 struct OutputState {
-    std::FILE *file = nullptr;
+    std::FILE *fpout = nullptr;
     std::vector<uint8_t> record;  // the record being assembled
 } out;
 
@@ -40,7 +40,7 @@ void record_end()
     out.record[1] = static_cast<uint8_t>(len);
     out.record[2] = static_cast<uint8_t>(len >> 8);
     out.record.push_back(out_checksum(out.record.data(), out.record.size()));
-    std::fwrite(out.record.data(), 1, out.record.size(), out.file);
+    std::fwrite(out.record.data(), 1, out.record.size(), out.fpout);
 }
 
 }  // namespace
@@ -55,19 +55,19 @@ uint8_t out_checksum(const uint8_t *bytes, size_t n)
 
 void out_open(const char *path)
 {
-    out.file = std::fopen(path, "wb");
-    if (!out.file)
+    out.fpout = std::fopen(path, "wb");
+    if (!out.fpout)
         err_fatal("Cannot open \"%s\" for output.\n", path);
     static char buffer[1 << 16];
-    std::setvbuf(out.file, buffer, _IOFBF, sizeof buffer);
+    std::setvbuf(out.fpout, buffer, _IOFBF, sizeof buffer);
     out.record.reserve(kContentMax + 8);
 }
 
 void out_close()
 {
-    bool failed = std::fflush(out.file) != 0 || std::ferror(out.file);
-    failed = std::fclose(out.file) != 0 || failed;
-    out.file = nullptr;
+    bool failed = std::fflush(out.fpout) != 0 || std::ferror(out.fpout);
+    failed = std::fclose(out.fpout) != 0 || failed;
+    out.fpout = nullptr;
     if (failed)
         err_fatal("Write error (output file)\n");
 }
@@ -129,6 +129,6 @@ void out_scope_def(const std::string &name, int block_type)
 void out_sym_recs(uint8_t *buf, size_t length)
 {
     buf[length] = out_checksum(buf, length);
-    if (std::fwrite(buf, 1, length + 1, out.file) < length + 1)
+    if (std::fwrite(buf, 1, length + 1, out.fpout) < length + 1)
         err_fatal("Write error (symbol records, type: %d)\n", buf[3]);
 }

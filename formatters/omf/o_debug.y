@@ -1,9 +1,9 @@
-/* debug.y - the grammar of the debug records, and the actions that turn them
+/* o_debug.y - the grammar of the debug records, and the actions that turn them
  * into OMF-51 scope definition and debug items records.
  *
  * The scanner delivers the memory type records in pass 0, then the modules in
  * pass 1. A module is its start record, its items and an end-of-module token;
- * procedures and blocks nest. The actions fill the record buffers of symbol.cpp
+ * procedures and blocks nest. The actions fill the record buffers of o_symbol.cpp
  * and write scope records around modules and procedures.
  *
  * The state stack holds 150 entries. A sequence the grammar does not accept,
@@ -11,7 +11,7 @@
  * debug output; the caller goes on with the contents.
  */
 %code requires {
-#include "input.h"
+#include "o_input.h"
 }
 
 %code provides {
@@ -30,12 +30,12 @@ int debug_parse();
 #include <cstring>
 #include <string>
 
-#include "environ.h"
-#include "output.h"
-#include "scanner.h"
-#include "section.h"
-#include "symbol.h"
-#include "util.h"
+#include "o_envir.h"
+#include "o_output.h"
+#include "o_scanner.h"
+#include "o_section.h"
+#include "o_symbol.h"
+#include "o_util.h"
 
 /* Bison reports a full stack when the state it has just pushed fills the last
  * slot; one spare slot gives room for 150 states before the overflow. */

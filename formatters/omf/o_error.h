@@ -1,4 +1,4 @@
-// error.h - brisal's diagnostics.
+// o_error.h - brisal's diagnostics.
 //
 // A fatal error prints its message on the standard error stream followed
 // directly by "( fatal )" and a newline, and ends the run with status 1; the

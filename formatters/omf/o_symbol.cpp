@@ -1,11 +1,12 @@
-// symbol.cpp - filling and flushing the debug items records; scope names.
-#include "symbol.h"
+// o_symbol.cpp - filling and flushing the debug items records; scope names.
+#include "o_symbol.h"
 
+#include <array>
 #include <new>
 #include <vector>
 
-#include "error.h"
-#include "output.h"
+#include "o_error.h"
+#include "o_output.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ struct SymbolState {
     RecordBuffer locals{0, 980, {}};
     RecordBuffer procs{0, 1000, {}};
     RecordBuffer lines{3, 1000, {}};
-    std::vector<std::string> names;
+    std::array<std::string, kMaxNesting> names;  // the scope-name stack
+    size_t nesting = 0;                           // its depth
 } sym;
 
 void flush(RecordBuffer &b)
@@ -73,7 +75,6 @@ void sym_init()
     try {
         for (RecordBuffer *b : {&sym.publics, &sym.locals, &sym.procs, &sym.lines})
             b->bytes.reserve(b->threshold + kLargestEntry + 1);
-        sym.names.reserve(kMaxNesting);
     } catch (const std::bad_alloc &) {
         err_fatal("Memory allocation failed (symbol record buffers).\n");
     }
@@ -119,16 +120,14 @@ void line_sym_flsh() { flush(sym.lines); }
 
 void sym_psh_name(const std::string &name)
 {
-    if (sym.names.size() >= kMaxNesting)
+    if (sym.nesting >= kMaxNesting)
         err_fatal("Nesting of procedures too deep\n");
-    sym.names.push_back(name);
+    sym.names[sym.nesting++] = name;
 }
 
 std::string sym_pop_name()
 {
-    if (sym.names.empty())
+    if (sym.nesting == 0)
         return std::string();
-    std::string name = std::move(sym.names.back());
-    sym.names.pop_back();
-    return name;
+    return sym.names[--sym.nesting];
 }

@@ -1,4 +1,4 @@
-// util.h - name helpers of brisal.
+// o_util.h - name helpers of brisal.
 #pragma once
 
 #include <string>

@@ -1,13 +1,13 @@
-// scanner.cpp - reading the symbol table twice and delivering tokens.
+// o_scanner.cpp - reading the symbol table twice and delivering tokens.
 //
 // In pass 1 each module start record (kind 4) after the first is preceded by
 // an end-of-module token, and the end of the table gives one more, so every
 // module is closed by 0x82.
-#include "scanner.h"
+#include "o_scanner.h"
 
 #include <array>
 
-#include "environ.h"
+#include "o_envir.h"
 
 namespace {
 

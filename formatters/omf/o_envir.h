@@ -1,4 +1,4 @@
-// environ.h - what brisal knows about the load file and the module being read.
+// o_envir.h - what brisal knows about the load file and the module being read.
 //
 // The range flag ("intel") and the wide-layout flag come from the load file's
 // header; the language is set to 0 at each module start and by the module's

@@ -1,5 +1,5 @@
-// util.cpp - module names from paths, upper-case conversion.
-#include "util.h"
+// o_util.cpp - module names from paths, upper-case conversion.
+#include "o_util.h"
 
 void ut_toupper(std::string &text)
 {

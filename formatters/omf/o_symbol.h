@@ -1,4 +1,4 @@
-// symbol.h - the debug items record buffers and the scope-name stack.
+// o_symbol.h - the debug items record buffers and the scope-name stack.
 //
 // Four buffers each build one OMF-51 debug items record (type 0x12) at a time:
 //

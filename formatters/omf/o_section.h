@@ -1,4 +1,4 @@
-// section.h - brisal's section table.
+// o_section.h - brisal's section table.
 //
 // Address, file offset and file size are kept per section index (0, 1, ...).
 // The OMF-51 usage type of a section's symbols (0 CODE, 1 XDATA, 2 DATA,

@@ -1,5 +1,5 @@
-// error.cpp - fatal errors and warnings of brisal.
-#include "error.h"
+// o_error.cpp - fatal errors and warnings of brisal.
+#include "o_error.h"
 
 #include <cstdarg>
 #include <cstdio>
