@@ -6,7 +6,7 @@
 # source is touched and bodrin rebuilds only what depends on it.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$top/${1:-build}" && pwd)
+build=$(cd "$top" && cd "${1:-build}" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/demo.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
