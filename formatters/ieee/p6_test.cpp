@@ -562,6 +562,28 @@ TEST(GenerateTest, Language2ParameterAndGlobalProcedure)
     EXPECT_BYTES(expected, run_debug(syms, TARGET_68000));
 }
 
+TEST(GenerateTest, Language2FrameSizeIsTheNegatedLocalOffset)
+{
+    // In language 2 pass 0 takes -value of a 0x06 record as the frame size
+    // of the procedure it is in; pass 2 writes the same record as a local.
+    struct { uint32_t offset; uint32_t frame; } cases[] = {
+        {0xFFFFFFFA, 6}, {0x80000000, 0x80000000}};
+    for (auto c : cases) {
+        auto syms = module_start() + std::vector<Sym>{{LANGUAGE, "", 0, 2},
+                                                      {BASIC, "int", 1, 16u << 16}} +
+                    procedure({{AUTO, "y", 1, c.offset}});
+        Bytes local = concat({nn(34, "y"), Enc().byte(0xF1).byte(N).num(34).num(16).num(1)
+                                               .num(c.offset).b});
+        Bytes expected = concat({
+            proc_type_bb1(true, Enc().num(0).num(0).b),
+            block(3, bb3_head("mod", 33, 0, 1, 2),
+                  block(6, Enc().str("f").num(c.frame).num(256).num(0x200).b, local,
+                        Enc().num(0x2FF).b)),
+            block(5, named("mod.c"), {}), bb10("mod")});
+        EXPECT_BYTES(expected, run_debug(syms, TARGET_68000)) << std::hex << c.offset;
+    }
+}
+
 TEST(GenerateTest, RegisterVariable)
 {
     // r3 has number 3 on 8051; the local at -2 lives in it, so the variable

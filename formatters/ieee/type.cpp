@@ -304,7 +304,9 @@ void ty_0_new(const outname &rec, int letter)
     int32_t value = 0;
     switch (letter) {
     case 'P': {
-        value = static_cast<int32_t>(env_pointersize * env_mau);
+        // 32-bit arithmetic: a wild pointer size in the 0x50 record wraps.
+        value = static_cast<int32_t>(static_cast<uint32_t>(env_pointersize) *
+                                     static_cast<uint32_t>(env_mau));
         unsigned f = (rec.value >> 16) & 0xF;
         if (f & 0x1) {
             letter = 'O';
@@ -346,7 +348,7 @@ void ty_0_frame_info(const outname &rec)
 void ty_0_frame_size(const outname &rec)
 {
     if (ListData *node = lis_current(ty.procedures, ty.depth))
-        node->b = -static_cast<int32_t>(rec.value);
+        node->b = static_cast<int32_t>(0u - rec.value);  // the negated value, wrapping
 }
 
 void ty_depth_down()
