@@ -336,6 +336,8 @@ TEST(ParserTest, ModuleWithOnlyItsStartRecordGetsAnEmptyBb10)
     Bytes expected = Enc().byte(0xF8).byte(10).fixed(14).str("mod").str("").num(0).byte(0xF9).b;
     EXPECT_BYTES(expected, run_debug({{MODULE, "mod.c"}}));
     EXPECT_BYTES(bb10("mod"), expected);  // the block helper agrees
+    // Line records of a module without its 0x50 record are read and dropped.
+    EXPECT_BYTES(expected, run_debug({{MODULE, "mod.c"}, {LINE, "", 1, 0}, {LINE, "", 2, 4}}));
 }
 
 TEST(ParserTest, IgnoredKindWarnsOnceInPassZero)
