@@ -41,9 +41,10 @@ struct GrammarValue {
 #include "symbols.h"
 #include "tokens.h"
 
-/* 150 entries: the parser gives up when a 151st would be pushed. */
-#define YYINITDEPTH 151
-#define YYMAXDEPTH 151
+/* Bison gives up when the stack would reach YYMAXDEPTH entries; with 150 it keeps what a
+   parser of this grammar keeps in 150 entries (it has no entry for the start itself). */
+#define YYINITDEPTH 150
+#define YYMAXDEPTH 150
 
 GrammarState gram;
 
