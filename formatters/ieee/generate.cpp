@@ -134,11 +134,6 @@ void gen_reset()
     gen.pending = false;
 }
 
-int gen_depth()
-{
-    return gen.depth;
-}
-
 void gen_bb1(const outname &module)
 {
     begin_block(1);

@@ -56,6 +56,3 @@ void gen_stackadjust(const outname &rec);
 void gen_enum(const outname &member);
 void gen_struct(const outname &member);
 void gen_upb(const outname *bound);          // nullptr: no bound
-
-// Open blocks (for tests).
-int gen_depth();

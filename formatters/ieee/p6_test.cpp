@@ -437,6 +437,8 @@ TEST(TypeTest, SimpleTypesThatBecomeUserTypes)
         {"myint", 24, {0x00, 0x18, 0x10}, 'g'}, // no row has 24 bits: bit-field form
         {"unsigned thing", 32, {}, 'M'},        // first 32-bit row named "unsigned..."
         {"thing", 64, {}, 'W'},                 // first 64-bit row
+        {"unsigned tiny", 8, {}, 'C'},          // passes over "signed char"
+        {"signed nothing", 0, {0x00, 0x00, 0x10}, 'g'},  // no 0-bit row is "signed..."
     };
     for (const auto &c : cases) {
         auto syms = module_start() + std::vector<Sym>{{BASIC, c.name, 7, c.bits << 16}};
@@ -486,6 +488,39 @@ TEST(TypeTest, StructOfThreeBytesWithTwoMembers)
                                                              Enc().num(3).b, members})),
                              block(3, bb3_head("mod", 33, 0, 0, 2), {}), bb10("mod")});
     EXPECT_BYTES(expected, run_debug(syms));
+}
+
+TEST(TypeTest, StringTypeOverAUserTypeRefersToItsFirstEqual)
+{
+    // "s" over a user type: the index given is the first one whose entry has
+    // the same value; with no built-in entry of 24 bits that is myint itself.
+    auto syms = module_start() + std::vector<Sym>{
+        {BASIC, "myint", 1, 24u << 16}, {0x2C, "str", 2, (16u << 16) | 1}};
+    Bytes types = concat({ty(256, 32, "myint", 'g'), Enc().num(0).num(24).num(0x10).b,
+                          ty(257, 33, "str", 's'), Enc().num(2).num(256).b});
+    Bytes expected = concat({block(1, named("mod"), types),
+                             block(3, bb3_head("mod", 34, 0, 0, 2), {}), bb10("mod")});
+    EXPECT_BYTES(expected, run_debug(syms));
+}
+
+TEST(TypeTest, TablesGrowPastTheirFirstSize)
+{
+    // 1,100 user types (more than the 1,000 first entries of the IEEE table)
+    // with TCP numbers up to 5,099 (past the TCP map's first 1,000).
+    std::vector<Sym> syms = module_start();
+    for (uint32_t i = 0; i < 1100; i++)
+        syms.push_back({BASIC, "BYTE", 4000 + i, 8u << 16});
+    syms.push_back({GLOBAL, "last", 5099, 0x10});
+    Enc types;
+    for (uint32_t i = 0; i < 1100; i++)
+        types.add(ty(256 + i, 32 + i, "BYTE", 'C'));
+    uint32_t bb3_name = 32 + 1100, var_name = bb3_name + 1;
+    Bytes var = concat({nn(var_name, "last"),
+                        Enc().byte(0xF1).byte(N).num(var_name).num(256 + 1099).num(8).b,
+                        Enc().byte(0xE2).byte(N).num(var_name).num(0x10).b});
+    Bytes expected = concat({block(1, named("mod"), types.b),
+                             block(3, bb3_head("mod", bb3_name, 0, 0, 2), var), bb10("mod")});
+    EXPECT_BYTES(expected, run_debug(syms, TARGET_68000));
 }
 
 TEST(TypeDeathTest, PassesOutOfStep)
@@ -635,6 +670,25 @@ TEST(GenerateTest, LineNumbersShareOneNameRecordPerBlock)
                                  bb10("mod")});
         EXPECT_BYTES(expected, run_debug(syms, 1, strict)) << "strict " << strict;
     }
+}
+
+TEST(GenerateTest, IncludeOfTheSourceFileItselfOpensNoBlock)
+{
+    // A 0x1D 0x56 pair naming the module's own source opens no block but
+    // forgets the name, so a second such pair opens a nested BB5. Two lone
+    // 0x56 records close both blocks; the end of pass 3 then finds none open.
+    auto syms = module_start() + std::vector<Sym>{
+        {LINE, "", 1, 0}, {INCLUDE, "mod.c"}, {INCLUDEEND, ""}, {LINE, "", 2, 4},
+        {INCLUDE, "mod.c"}, {INCLUDEEND, ""}, {LINE, "", 3, 8}, {INCLUDEEND, ""},
+        {INCLUDEEND, ""}};
+    Bytes bb5 = block(5, named("mod.c"), concat({
+        nn(33, ""), line(33, 1, 0), line(33, 2, 4),
+        block(5, named("mod.c"), concat({nn(34, ""), line(34, 3, 8)}))}));
+    Bytes expected = concat({empty_bb1(), block(3, bb3_head("mod", 32, 0, 0, 2), {}), bb5,
+                             Bytes{0xF9}, bb10("mod")});
+    std::string printed;
+    EXPECT_BYTES(expected, run_debug_capture(syms, printed));
+    EXPECT_EQ(printed, "Warning: invalid BB5 block nesting\n");
 }
 
 TEST(GenerateTest, Language2LinesAfterProcedureStarts)
