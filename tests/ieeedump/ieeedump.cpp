@@ -237,10 +237,10 @@ void block_fields(Dump &d, unsigned type)
     }
 }
 
-void check_block(Dump &d, std::vector<Block> &open, size_t end)
+void check_block(Dump &d, std::vector<Block> &open, size_t at, size_t end)
 {
     if (open.empty()) {
-        std::printf("error: BE at 0x%zx closes no block\n", end);
+        std::printf("error: BE at 0x%zx closes no block\n", at);
         d.errors++;
         return;
     }
@@ -270,6 +270,7 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
     std::snprintf(offset, sizeof offset, "%06zx", at);
     d.line = offset;
     bool more = true;
+    bool closes_block = false;
     switch (head) {
     case 0xE0:
         d.line += " MB";
@@ -364,7 +365,7 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
     case 0xF9:
         d.line += " BE";
         add_items(d);
-        check_block(d, open, d.pos);
+        closes_block = true;
         break;
     case 0xE1:
         note_start(parts, 7, long(at));
@@ -375,6 +376,8 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
         throw Malformed{at, "unknown record " + number_text(head)};
     }
     std::printf("%s\n", d.line.c_str());
+    if (closes_block)
+        check_block(d, open, at, d.pos);
     return more;
 }
 
