@@ -100,6 +100,11 @@ TextReader *open_text_reader(const char *name)
     FILE *f = std::fopen(name, "rb");
     if (!f)
         return nullptr;
+    struct stat status;
+    if (fstat(fileno(f), &status) != 0 || S_ISDIR(status.st_mode)) {
+        std::fclose(f);   // a directory is not a source file
+        return nullptr;
+    }
     TextReader *r = new TextReader;
     r->file = f;
     return r;

@@ -1,0 +1,10 @@
+a
+$include(empty.inc)
+b
+$include(com.inc)
+c
+$include(nonl.inc)
+d
+$include(outer.inc)
+e
+%ICOUNT

@@ -1,0 +1,3 @@
+$include(t.inc)
+after
+%EVAL(3)
