@@ -5,6 +5,8 @@
 // parts in file order, then the header part rewritten in place with the real
 // part positions and the environment and section parts rewritten with what
 // the later parts learnt (tool code, memory types).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,13 +42,15 @@ const char usage_text[] =
     std::exit(1);
 }
 
-// "-s%lx" and "-h%d" are read as the C library reads those formats: leading
-// blanks and a sign are taken, at least one digit must follow, and what comes
-// after the number is not looked at.
+// "-s<hex>" and "-h<decimal>" are read as scanf's "%lx" and "%d" read them:
+// leading blanks and a sign are taken, at least one digit must follow, and
+// what comes after the number is not looked at. (strtoul/strtol, so an
+// out-of-range number is clamped instead of undefined.)
 bool scan_hex(const char *text, uint32_t &value)
 {
-    unsigned long v;
-    if (std::sscanf(text, "%lx", &v) != 1)
+    char *end;
+    const unsigned long v = std::strtoul(text, &end, 16);
+    if (end == text)
         return false;
     value = static_cast<uint32_t>(v);
     return true;
@@ -54,10 +58,11 @@ bool scan_hex(const char *text, uint32_t &value)
 
 bool scan_decimal(const char *text, int32_t &value)
 {
-    int v;
-    if (std::sscanf(text, "%d", &v) != 1)
+    char *end;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text)
         return false;
-    value = v;
+    value = static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
     return true;
 }
 
