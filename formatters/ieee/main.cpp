@@ -132,5 +132,11 @@ int main(int argc, char **argv)
 
     out_close();
     inp_close();
+    // The warnings went to the standard output; a run whose messages were lost
+    // does not end as a success. The message can only go to the error stream.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("Fatal error: cannot write standard output\n", stderr);
+        return 1;
+    }
     return 0;
 }

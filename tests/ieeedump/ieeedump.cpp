@@ -266,7 +266,7 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
 {
     const size_t at = d.pos;
     const uint8_t head = byte(d);
-    char offset[16];
+    char offset[32];
     std::snprintf(offset, sizeof offset, "%06zx", at);
     d.line = offset;
     bool more = true;
