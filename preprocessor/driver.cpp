@@ -46,8 +46,8 @@ int zarvex_main(int argc, char **argv)
         fatal_error(ERR_TOO_MANY_ARGUMENTS);
 
     in.current_line = 1;
-    in.current_file_name = heap_copy(argv[1]);
-    in.destination_name = argc == 3 ? heap_copy(argv[2]) : nullptr;
+    in.current_file_name = keep_file_name(argv[1]);
+    in.destination_name = argc == 3 ? keep_file_name(argv[2]) : nullptr;
     open_files(false);
 
     install_keywords();

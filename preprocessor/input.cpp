@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_set>
 
 #include "diag.h"
 #include "grammar.h"
@@ -88,7 +89,16 @@ const char *file_name_part(const char *name)
 }
 
 std::string host_path(const char *dir, const char *name) { return std::string(dir) + '/' + name; }
+
 } // namespace
+
+// File names live for the whole run (markers, reports and the pool's mark keep pointers to them);
+// each distinct name is kept once.
+const char *keep_file_name(const std::string &name)
+{
+    static std::unordered_set<std::string> names;
+    return names.insert(name).first->c_str();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text streams
@@ -565,7 +575,7 @@ bool open_files_checked(bool include)
     in.input_file = open_text_reader(given);
     const char *asmdir = std::getenv("ASMDIR");
     if (!in.input_file && asmdir) {
-        in.current_file_name = heap_copy(host_path(asmdir, given).c_str());
+        in.current_file_name = keep_file_name(host_path(asmdir, given));
         in.input_file = open_text_reader(in.current_file_name);
     }
     if (!in.input_file) {
@@ -578,7 +588,7 @@ bool open_files_checked(bool include)
         return true;
 
     if (!in.destination_name)
-        in.destination_name = heap_copy((std::string(part, base_length) + ".src").c_str());
+        in.destination_name = keep_file_name(std::string(part, base_length) + ".src");
     if (std::strcmp(in.current_file_name, in.destination_name) == 0) {
         in.current_line = 0;
         fatal_error(ERR_IDENTICAL_FILES);
@@ -606,7 +616,7 @@ int push_include(const char *name)
 {
     TextReader *saved_file = in.input_file;
     const char *saved_name = in.current_file_name;
-    in.current_file_name = heap_copy(name);
+    in.current_file_name = keep_file_name(name);
     if (!open_files_checked(true)) {
         in.current_file_name = saved_name;
         report_error(ERR_CANNOT_OPEN_INCLUDE, name);

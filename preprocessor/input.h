@@ -78,6 +78,8 @@ void skip_group();
 void write_expansion_char(int c);
 
 void open_files(bool include);
+// A copy of a file name that lives for the whole run (one per distinct name).
+const char *keep_file_name(const std::string &name);
 int push_include(const char *name);
 void pop_include();
 void close_all_files();

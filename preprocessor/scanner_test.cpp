@@ -29,6 +29,7 @@ protected:
         FILE *f = std::fopen(path.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
+        TearDown();
         reset_scanner_state();
         trace_clear();
         in.input_file = open_text_reader(path.c_str());
