@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,13 +25,23 @@ namespace {
 
 // ---- Description model ---------------------------------------------------------------------
 
+// A run of stored bytes: given bytes, a pattern repeated over `count` bytes, or a ramp.
+// Big fills stay small here and are produced only while the file is written.
+struct Chunk {
+    enum class Kind { bytes, repeat, ramp } kind;
+    std::vector<uint8_t> pattern;
+    uint64_t count;
+    uint8_t first;
+};
+
 struct Section {
     uint32_t start = 0;
     std::optional<uint32_t> size, offset, filesize;
     uint32_t align = 1;
     std::string name;
     bool has_name = false;
-    std::vector<uint8_t> bytes;
+    std::vector<Chunk> chunks;
+    uint64_t stored = 0;          // number of stored bytes
 };
 
 struct Range {
@@ -370,33 +381,35 @@ void parse_contents(Desc &d, const std::vector<Token> &t)
 {
     const std::string &w = t[0].text;
     Section &s = current_section(d, w.c_str());
+    Chunk c{Chunk::Kind::bytes, {}, 0, 0};
     if (w == "data") {
-        std::vector<uint8_t> b = byte_list(t, 1);
-        s.bytes.insert(s.bytes.end(), b.begin(), b.end());
-        return;
+        c.pattern = byte_list(t, 1);
+        c.count = c.pattern.size();
+    } else {
+        if (t.size() < 2)
+            fail("%s needs a count", w.c_str());
+        c.count = num32(t[1].text, "count");
+        if (w == "fill") {
+            if (t.size() != 3)
+                fail("usage: fill COUNT BYTE");
+            c.kind = Chunk::Kind::repeat;
+            c.pattern.push_back(num8(t[2].text, "fill byte"));
+        } else if (w == "pattern") {
+            c.kind = Chunk::Kind::repeat;
+            c.pattern = byte_list(t, 2);
+            if (c.pattern.empty())
+                fail("usage: pattern COUNT BYTES...");
+        } else {  // ramp COUNT [FIRST]
+            if (t.size() > 3)
+                fail("usage: ramp COUNT [FIRST]");
+            c.kind = Chunk::Kind::ramp;
+            c.first = t.size() == 3 ? num8(t[2].text, "first byte") : 0;
+        }
     }
-    if (t.size() < 2)
-        fail("%s needs a count", w.c_str());
-    uint32_t count = num32(t[1].text, "count");
-    if (w == "fill") {
-        if (t.size() != 3)
-            fail("usage: fill COUNT BYTE");
-        s.bytes.insert(s.bytes.end(), count, num8(t[2].text, "fill byte"));
-    } else if (w == "pattern") {
-        std::vector<uint8_t> p = byte_list(t, 2);
-        if (p.empty())
-            fail("usage: pattern COUNT BYTES...");
-        s.bytes.reserve(s.bytes.size() + count);
-        for (uint32_t k = 0; k < count; ++k)
-            s.bytes.push_back(p[k % p.size()]);
-    } else {  // ramp COUNT [FIRST]
-        if (t.size() > 3)
-            fail("usage: ramp COUNT [FIRST]");
-        uint8_t b = t.size() == 3 ? num8(t[2].text, "first byte") : 0;
-        s.bytes.reserve(s.bytes.size() + count);
-        for (uint32_t k = 0; k < count; ++k)
-            s.bytes.push_back(uint8_t(b + k));
-    }
+    s.stored += c.count;
+    if (s.stored > 0xFFFFFFFFu)
+        fail("a section cannot store more than 0xFFFFFFFF bytes");
+    s.chunks.push_back(std::move(c));
 }
 
 void parse_range(Desc &d, const std::vector<Token> &t)
@@ -638,20 +651,67 @@ struct Layout {
     uint64_t end;
 };
 
-void put(std::vector<uint8_t> &out, uint32_t v, unsigned width)
+// Where the file's bytes go: memory (when edits follow) or straight to the output stream.
+struct Sink {
+    std::vector<uint8_t> *mem = nullptr;
+    std::FILE *file = nullptr;
+    uint8_t buf[1 << 16];
+    size_t len = 0;
+    bool failed = false;
+
+    void byte(uint8_t b)
+    {
+        buf[len++] = b;
+        if (len == sizeof buf)
+            flush();
+    }
+    void bytes(const uint8_t *p, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            byte(p[i]);
+    }
+    void flush()
+    {
+        if (mem)
+            mem->insert(mem->end(), buf, buf + len);
+        else if (std::fwrite(buf, 1, len, file) != len)
+            failed = true;
+        len = 0;
+    }
+};
+
+void put(Sink &out, uint32_t v, unsigned width)
 {
     for (unsigned k = 0; k < width; ++k)
-        out.push_back(uint8_t(v >> (8 * k)));
+        out.byte(uint8_t(v >> (8 * k)));
 }
 
-std::vector<uint8_t> build_image(const Desc &d, Layout &lay)
+void put_chunk(Sink &out, const Chunk &c)
+{
+    switch (c.kind) {
+    case Chunk::Kind::bytes:
+        out.bytes(c.pattern.data(), c.pattern.size());
+        break;
+    case Chunk::Kind::repeat:
+        for (uint64_t k = 0, p = 0; k < c.count; ++k) {
+            out.byte(c.pattern[p]);
+            if (++p == c.pattern.size())
+                p = 0;
+        }
+        break;
+    case Chunk::Kind::ramp:
+        for (uint64_t k = 0; k < c.count; ++k)
+            out.byte(uint8_t(c.first + k));
+        break;
+    }
+}
+
+// Settles the header fields and where every area and item lies.
+outhead plan_layout(const Desc &d, Layout &lay)
 {
     lay.header_size = d.header_size.value_or(d.wide ? LF_HEADER_SIZE_WIDE : LF_HEADER_SIZE_NARROW);
     lay.symbol_size = d.symbol_size.value_or(d.wide ? LF_SYMBOL_SIZE_WIDE : LF_SYMBOL_SIZE_NARROW);
     lay.range_size = d.range_size.value_or(d.wide ? LF_RANGE_SIZE_WIDE : LF_RANGE_SIZE_NARROW);
-    bool wide_header = lay.header_size == LF_HEADER_SIZE_WIDE;
-    bool wide_symbols = lay.symbol_size == LF_SYMBOL_SIZE_WIDE;
-    bool wide_ranges = lay.range_size == LF_RANGE_SIZE_WIDE;
 
     size_t nsect = d.sections.size();
     if (!d.h_nsect && nsect > (d.wide ? 0xFFFFu : 0xFFu))
@@ -661,7 +721,7 @@ std::vector<uint8_t> build_image(const Desc &d, Layout &lay)
 
     uint64_t contents = 0;
     for (const Section &s : d.sections)
-        contents += s.bytes.size();
+        contents += s.stored;
     uint64_t strings = 0;
     for (const StringEntry &e : d.strings)
         strings += e.text.size() + 1;
@@ -694,7 +754,7 @@ std::vector<uint8_t> build_image(const Desc &d, Layout &lay)
     uint64_t pos = a.contents;
     for (const Section &s : d.sections) {
         lay.data_at.push_back(pos);
-        pos += s.bytes.size();
+        pos += s.stored;
     }
     lay.name_at.clear();
     pos = a.strings;
@@ -705,9 +765,14 @@ std::vector<uint8_t> build_image(const Desc &d, Layout &lay)
     lay.end = a.ranges + (d.range_area ? LF_RANGE_HEAD_SIZE + d.ranges.size() * lay.range_size : 0);
     if (lay.end > 0xFFFFFFFFu)
         fail("load file too large");
+    return h;
+}
 
-    std::vector<uint8_t> out;
-    out.reserve(size_t(lay.end));
+void write_image(const Desc &d, const Layout &lay, const outhead &h, Sink &out)
+{
+    bool wide_header = lay.header_size == LF_HEADER_SIZE_WIDE;
+    bool wide_symbols = lay.symbol_size == LF_SYMBOL_SIZE_WIDE;
+    bool wide_ranges = lay.range_size == LF_RANGE_SIZE_WIDE;
     put(out, h.magic, 2);
     put(out, h.kind, 2);
     put(out, h.flags, 2);
@@ -720,19 +785,21 @@ std::vector<uint8_t> build_image(const Desc &d, Layout &lay)
     if (wide_header)
         put(out, h.extra, 2);
 
-    for (size_t k = 0; k < nsect; ++k) {
+    for (size_t k = 0; k < d.sections.size(); ++k) {
         const Section &s = d.sections[k];
         put(out, s.start, 4);
-        put(out, s.size.value_or(uint32_t(s.bytes.size())), 4);
+        put(out, s.size.value_or(uint32_t(s.stored)), 4);
         put(out, s.offset.value_or(uint32_t(lay.data_at[k])), 4);
-        put(out, s.filesize.value_or(uint32_t(s.bytes.size())), 4);
+        put(out, s.filesize.value_or(uint32_t(s.stored)), 4);
         put(out, s.align, 4);
     }
     for (const Section &s : d.sections)
-        out.insert(out.end(), s.bytes.begin(), s.bytes.end());
-    out.insert(out.end(), size_t(d.relocs) * LF_RELOC_SIZE, 0);
+        for (const Chunk &c : s.chunks)
+            put_chunk(out, c);
+    for (size_t k = 0; k < size_t(d.relocs) * LF_RELOC_SIZE; ++k)
+        out.byte(0);
 
-    uint16_t ext = lf_external_bit(magic);
+    uint16_t ext = lf_external_bit(h.magic);
     for (const Symbol &s : d.symbols) {
         uint32_t name = s.nameoff.value_or(s.has_name ? uint32_t(lay.name_at[s.string_index]) : 0);
         uint16_t type = s.type.value_or(uint16_t((s.kind << LF_TYPE_KIND_SHIFT) | (s.external ? ext : 0) |
@@ -745,8 +812,8 @@ std::vector<uint8_t> build_image(const Desc &d, Layout &lay)
             put(out, s.code.value_or(s.sect), 2);
     }
     for (const StringEntry &e : d.strings) {
-        out.insert(out.end(), e.text.begin(), e.text.end());
-        out.push_back(0);
+        out.bytes(reinterpret_cast<const uint8_t *>(e.text.data()), e.text.size());
+        out.byte(0);
     }
     if (d.range_area) {
         put(out, d.rh[0], 2);
@@ -762,7 +829,7 @@ std::vector<uint8_t> build_image(const Desc &d, Layout &lay)
                 put(out, r.code.value_or(r.sect), 2);
         }
     }
-    return out;
+    out.flush();
 }
 
 uint64_t resolve_offset(const Offset &o, const Desc &d, const Layout &lay)
@@ -850,17 +917,30 @@ int main(int argc, char **argv)
         std::fclose(in);
 
     Layout lay;
-    std::vector<uint8_t> img = build_image(d, lay);
-    apply_edits(img, d, lay);
+    outhead h = plan_layout(d, lay);
 
     bool to_stdout = std::strcmp(argv[2], "-") == 0;
+    std::vector<uint8_t> img;
+    std::unique_ptr<Sink> sink(new Sink);
+    if (!d.edits.empty()) {   // edits need the whole file in memory, before anything is written
+        sink->mem = &img;
+        write_image(d, lay, h, *sink);
+        apply_edits(img, d, lay);
+    }
     std::FILE *out = to_stdout ? stdout : std::fopen(argv[2], "wb");
     if (!out) {
         std::fprintf(stderr, "ldgen: cannot create %s: %s\n", argv[2], std::strerror(errno));
         return 2;
     }
-    if (std::fwrite(img.data(), 1, img.size(), out) != img.size() ||
-        (to_stdout ? std::fflush(out) : std::fclose(out)) != 0) {
+    bool ok;
+    if (d.edits.empty()) {    // stream: big fills never sit in memory
+        sink->file = out;
+        write_image(d, lay, h, *sink);
+        ok = !sink->failed;
+    } else {
+        ok = std::fwrite(img.data(), 1, img.size(), out) == img.size();
+    }
+    if (!ok || (to_stdout ? std::fflush(out) : std::fclose(out)) != 0) {
         std::fprintf(stderr, "ldgen: cannot write %s\n", argv[2]);
         return 2;
     }
