@@ -14,7 +14,7 @@ for p in "$kadnor" "$tulvas" "$ldgen"; do
 done
 command -v objcopy >/dev/null || { echo "bench/hex: objcopy not found" >&2; exit 1; }
 export COPYRIGHT=NORVALE
-runs=3
+runs=5
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench-hex.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -26,14 +26,18 @@ make_input() {
   tail -c +41 "$1.out" >"$1.bin"   # behind the 20-byte header and the one section record
 }
 
-# One timed run: "<seconds> <peak KiB>"; a failing run ends the benchmark.
+# One timed run: "<seconds> <peak KiB>" (wall time in milliseconds' precision, peak from
+# /usr/bin/time); a failing run ends the benchmark.
 measure() {
-  if ! /usr/bin/time -f '%e %M' -o "$work/time.out" "$@" 2>"$work/err.out"; then
+  local t0 t1
+  t0=$(date +%s%N)
+  if ! /usr/bin/time -f '%M' -o "$work/time.out" "$@" 2>"$work/err.out"; then
     echo "bench/hex: failed: $*" >&2
     cat "$work/err.out" >&2
     exit 1
   fi
-  tail -n 1 "$work/time.out"
+  t1=$(date +%s%N)
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }') $(tail -n 1 "$work/time.out")"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
