@@ -112,7 +112,7 @@ int main(int argc, char **argv)
 
     env_init();
     inp_init(files.in);
-    out_init(files.out);
+    out_init_apart_from(files.out, files.in);
     p1_setmodule(inp_stripsuffix(files.in).c_str());
 
     p1_gen();

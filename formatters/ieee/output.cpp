@@ -5,6 +5,8 @@
 // seeking back and reports its position.
 #include "output.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "error.h"
@@ -41,6 +43,15 @@ void out_init(const char *path)
     out_state.file = std::fopen(path, "wb");
     if (!out_state.file)
         err_fatal("cannot open output file");
+}
+
+void out_init_apart_from(const char *path, const char *input)
+{
+    struct stat out_st, in_st;
+    if (stat(path, &out_st) == 0 && stat(input, &in_st) == 0 && S_ISREG(out_st.st_mode) &&
+        out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino)
+        err_fatal("cannot open output file");
+    out_init(path);
 }
 
 void out_close()

@@ -44,6 +44,9 @@ struct OutArg {
 };
 
 void out_init(const char *path);
+// Like out_init, but refuses (as a file that cannot be opened) an output
+// that is the input file under any name, so the input is never truncated.
+void out_init_apart_from(const char *path, const char *input);
 // Flushes and closes the output; a write that failed is fatal.
 void out_close();
 void out_seek(long position);
