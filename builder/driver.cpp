@@ -52,6 +52,13 @@ const char *usage_text() {
            "\t-w\tRedirect warnings and errors to standard output.\n";
 }
 
+int output_status(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    std::fprintf(stderr, "%s: cannot write standard output\n", PROGRAM_NAME);
+    return status == 0 ? 1 : status;
+}
+
 void run_exit(int status) {
     if (proc.interrupted) {
         std::fflush(stdout);
@@ -59,8 +66,7 @@ void run_exit(int status) {
     }
     remove_current_target();
     remove_inline_files();
-    std::fflush(stdout);
-    std::exit(status == -1 ? 255 : status);
+    std::exit(output_status(status == -1 ? 255 : status));
 }
 
 void check_interrupt() {

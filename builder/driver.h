@@ -59,8 +59,13 @@ const char *usage_text();
 int driver_run(const std::vector<std::string> &words);
 
 // The common exit: interrupt notice, removal of the current target and of inline
-// files, then the process ends with status (-1 gives 255).
+// files, then the process ends with status (-1 gives 255) as output_status leaves it.
 [[noreturn]] void run_exit(int status);
+
+// The exit status once standard output is flushed: when echoed commands, listings,
+// touch lines or traces did not all reach it, "bodrin: cannot write standard output"
+// goes to standard error and a status of 0 becomes 1 (a failure keeps its status).
+int output_status(int status);
 
 // Ends the run with status 1 when the interrupt signal has arrived.
 void check_interrupt();

@@ -158,15 +158,27 @@ void conditional(ReadState &rs, std::string_view rest, bool ifdef) {
         rs.skip |= 1;
 }
 
+// Makefiles open at once: the one being read and every include it lies inside. One more
+// include fails as an open does when the system has no file handles left, so a file
+// that includes itself ends with "cannot open" instead of using up every handle.
+constexpr int MAX_OPEN_MAKEFILES = 1000;
+
+struct IncludeState {
+    int open = 0; // includes being read right now
+};
+IncludeState includes;
+
 void include_file(std::string_view rest) {
     std::string name = expand(std::string(rest));
     if (name.empty())
         fatal(1, "include: requires a pathname");
-    std::FILE *f = std::fopen(name.c_str(), "r");
+    std::FILE *f = includes.open + 1 < MAX_OPEN_MAKEFILES ? std::fopen(name.c_str(), "r") : nullptr;
     if (!f)
         fatal(1, "cannot open " + name);
     DiagState saved = diag;
+    ++includes.open;
     read_makefile(f, name);
+    --includes.open;
     diag = saved;
 }
 

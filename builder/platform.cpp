@@ -5,13 +5,20 @@
 // and treat it as exit code -1). The parent's signal handlers are left as they are: an
 // interrupt reaches the child through the terminal's process group and the parent's
 // handler only records it; waiting is resumed when the signal cuts it short.
+//
+// The builder's work is recursive (dependencies, suffix sources, includes, macro values,
+// nested runs), so it runs on a thread with a stack far larger than the usual 8 MiB: a
+// long dependency chain in a large makefile must not overflow it. The pages are only
+// reserved; the memory is used as deep as the recursion actually goes.
 #include "platform.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -98,3 +105,37 @@ int platform_run_shell(const std::string &line) {
 }
 
 bool platform_remove(const std::string &name) { return std::remove(name.c_str()) == 0; }
+
+namespace {
+
+struct StackCall {
+    int (*fn)(void *);
+    void *arg;
+    int result;
+};
+
+void *stack_call_entry(void *p) {
+    auto *call = static_cast<StackCall *>(p);
+    call->result = call->fn(call->arg);
+    return nullptr;
+}
+
+} // namespace
+
+int platform_call_on_stack(size_t bytes, int (*fn)(void *), void *arg) {
+    StackCall call{fn, arg, 0};
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return fn(arg);
+    pthread_t thread;
+    bool started = pthread_attr_setstacksize(&attr, bytes) == 0 &&
+                   pthread_create(&thread, &attr, stack_call_entry, &call) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) return fn(arg);
+    // Only the working thread takes the interrupt, as a single-threaded run would.
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+    pthread_join(thread, nullptr);
+    return call.result;
+}

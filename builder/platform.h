@@ -1,11 +1,13 @@
 // platform.h - the host services the builder's engine and command runner need:
 // file times, touching a file, exclusive creation of temporary files, and starting
-// programs (directly or through the command interpreter) and waiting for them.
+// programs (directly or through the command interpreter) and waiting for them, and a
+// deep stack for the recursive walks of makefiles.
 //
 // Everything here is a thin layer over the host's calls; nothing knows makefiles.
 // On failure the routines leave the host's error code in errno for the caller's message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,3 +43,8 @@ int platform_run_shell(const std::string &line);
 
 // Removes a file. False with errno set on failure.
 bool platform_remove(const std::string &name);
+
+// Calls fn(arg) on a stack of the given size and returns its result. The call runs on a
+// thread of its own while the calling thread only waits for it (the interrupt signal is
+// then delivered to the running thread); when no such thread can be made, fn runs here.
+int platform_call_on_stack(size_t bytes, int (*fn)(void *), void *arg);

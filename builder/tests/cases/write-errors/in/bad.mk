@@ -1,0 +1,2 @@
+X = 1
+no colon here
