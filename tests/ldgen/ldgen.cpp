@@ -716,8 +716,9 @@ outhead plan_layout(const Desc &d, Layout &lay)
     size_t nsect = d.sections.size();
     if (!d.h_nsect && nsect > (d.wide ? 0xFFFFu : 0xFFu))
         fail("%zu sections do not fit the %s section count", nsect, d.wide ? "16-bit" : "8-bit");
-    if (d.symbols.size() > 0xFFFF)
-        fail("more than 65535 symbols");
+    if (!d.h_nname && d.symbols.size() > 0xFFFF)
+        fail("%zu symbols do not fit the 16-bit symbol count (give header nname= to write them anyway)",
+             d.symbols.size());
 
     uint64_t contents = 0;
     for (const Section &s : d.sections)

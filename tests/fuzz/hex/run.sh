@@ -13,6 +13,7 @@ src=${FUZZ_SRC:-$(cd "$(dirname "$0")/../../.." && pwd)}   # FUZZ_SRC: another s
 top=/tmp/fuzz-hex
 mkdir -p "$top/seeds" "$top/out"
 export AFL_USE_ASAN=1 AFL_USE_UBSAN=1 AFL_SKIP_CPUFREQ=1 AFL_NO_UI=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
+export AFL_AUTORESUME=1   # a second run goes on from the first run's queue
 CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S "$src" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build" -j4 --target kadnor tulvas ldgen >/dev/null
 n=0
