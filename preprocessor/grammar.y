@@ -452,8 +452,9 @@ void skip_rest_of_group()
     }
     scan.paren_depth = d + 1;
     scan.exit_skip_blocked = true;
-    if (scan.current_char != -1)
-        unread_char(scan.current_char);   // the closing ')' is read next
+    // The closing ')' is read next (also when it was the look-ahead that recovery discarded).
+    if (scan.current_char == ')')
+        unread_char(scan.current_char);
 }
 
 static void recover_in_expression()

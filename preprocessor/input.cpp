@@ -414,16 +414,18 @@ void end_of_piece()
         if (in.expansion[static_cast<size_t>(behind)] == FORM_FEED)
             pop_include();
     }
+    if (cs.macro.top == 0)
+        return;   // nothing saved to go back to: reading goes on behind the NUL
     intptr_t v = stack_pop(cs.macro);
     if (v == -1) {
         // The marker pushed when a macro's own expansion began: that expansion is over.
         end_expansion(cs.current_expansion);
         scan.exit_pending = false;
-        cs.current_expansion = definition_named(pop_text(cs.macro));
+        cs.current_expansion = definition_named(pop_name(cs.macro));
         v = stack_pop(cs.macro);
     }
     in.read_position = static_cast<long>(v);
-    const char *name = pop_text(cs.macro);
+    const char *name = pop_name(cs.macro);
     if (name)
         cs.current_expansion = definition_named(name);
 }

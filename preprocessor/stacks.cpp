@@ -12,8 +12,30 @@ bool stack_push(WordStack &s, intptr_t v)
         report_error(s.overflow_error);
         return false;
     }
+    s.is_text[s.top] = false;
     s.slots[s.top++] = v;
     return true;
+}
+
+void push_text(WordStack &s, const char *t)
+{
+    if (stack_push(s, reinterpret_cast<intptr_t>(t)))
+        s.is_text[s.top - 1] = true;
+}
+
+const char *pop_name(WordStack &s)
+{
+    if (s.top == 0)
+        return nullptr;
+    bool text = s.is_text[s.top - 1];
+    intptr_t v = stack_pop(s);
+    return text ? reinterpret_cast<const char *>(v) : nullptr;
+}
+
+const char *pop_text(WordStack &s)
+{
+    const char *t = pop_name(s);
+    return t ? t : "";
 }
 
 intptr_t stack_pop(WordStack &s)

@@ -12,8 +12,9 @@ struct Definition;
 
 struct WordStack {
     intptr_t slots[256] = {};
-    int top = 0;          // number of entries held
-    int overflow_error;   // reported when a push finds the stack full
+    bool is_text[256] = {};   // the entry was pushed as a text
+    int top = 0;              // number of entries held
+    int overflow_error;       // reported when a push finds the stack full
 };
 
 constexpr int TRACE_CALL = 0;
@@ -21,9 +22,9 @@ constexpr int TRACE_EXPANSION = 1;
 constexpr int TRACE_BUILTIN = 2;
 
 struct CallStacks {
-    WordStack state{{}, 0, 15};
-    WordStack trace{{}, 0, 15};
-    WordStack macro{{}, 0, 14};
+    WordStack state{{}, {}, 0, 15};
+    WordStack trace{{}, {}, 0, 15};
+    WordStack macro{{}, {}, 0, 14};
     Definition *current_expansion = nullptr;
     Definition *current_call = nullptr;
     int parameter_index = 0;
@@ -35,8 +36,11 @@ extern CallStacks cs;
 
 bool stack_push(WordStack &s, intptr_t v);   // false (after the overflow report) when full
 intptr_t stack_pop(WordStack &s);            // empty: the first slot's contents, stack stays empty
-inline void push_text(WordStack &s, const char *t) { stack_push(s, reinterpret_cast<intptr_t>(t)); }
-inline const char *pop_text(WordStack &s) { return reinterpret_cast<const char *>(stack_pop(s)); }
+void push_text(WordStack &s, const char *t);
+// Pops a text. An entry that was not pushed as a text (the stack got out of step after a syntax
+// error) or an empty stack gives the empty text; pop_name gives none instead.
+const char *pop_text(WordStack &s);
+const char *pop_name(WordStack &s);
 
 void trace_push(const char *name, int kind);
 void trace_pop_pair();

@@ -1,0 +1,1 @@
+%EрFќV%METACHAR(ALxЅЮ(1+%EVAL(2%)
