@@ -1,0 +1,7 @@
+all: a self
+a: b
+	echo make a
+b: a
+	echo make b
+self: self
+	echo make self

@@ -1,0 +1,4 @@
+prog: x.lib sys.h
+	echo link [$?]
+.DEFAULT:
+	echo default $@ $* [$<] $(@D)

@@ -1,0 +1,7 @@
+ifdef A
+ifdef B
+else
+else
+endif
+endif
+endif

@@ -1,0 +1,6 @@
+BASE = /opt
+TOOLDIR = $(BASE)/tools
+export TOOLDIR
+BASE = /usr
+all:
+	+echo "[$$TOOLDIR]"

@@ -1,0 +1,10 @@
+include /dev/null
+ifndef MISSING
+include $(NOTHING)/dev/null
+endif
+MAKEFLAGS = -s
+all: a b
+a: b
+	@echo $@ $? $! $(?F) $(!F)
+b:
+	echo $(@D) $(*F) $(MAKEFLAGS) $(PRODDIR)
