@@ -318,7 +318,9 @@ void insert_argument(int n)
 
 void expand_result_text()
 {
-    if (!macro_stack_has_room(2)) {
+    // An empty text outside the expansion file leaves nothing to read; opening the file for it
+    // would make its outermost NUL sit at position 0, which stands for "no end set".
+    if ((!in.reading_expansion && !*result_text()) || !macro_stack_has_room(2)) {
         reset_result_text();
         return;
     }
