@@ -52,6 +52,7 @@ static int yylex(YYSTYPE *value);
 static void yyerror(const char *) {}
 static void recover_at_source_level();
 static void recover_in_expression();
+static bool recovery_makes_no_progress();
 static void write_call_result();
 static void call_end();
 static void emit_operator(int token) { emit_code(infix_step(token)); }
@@ -86,7 +87,8 @@ source
     : %empty
     | source INPUT_END                  { scan.call_mode = false; pop_include(); }
     | source call
-    | error                             { recover_at_source_level(); yyerrok; yyclearin; }
+    | error                             { if (recovery_makes_no_progress()) YYABORT;
+                                          recover_at_source_level(); yyerrok; yyclearin; }
     ;
 
 call
@@ -311,7 +313,8 @@ expression
     | HIGH expression                   { $$ = $2; emit_prefix(T_HIGH); }
     | LOW expression                    { $$ = $2; emit_prefix(T_LOW); }
     | NOT expression                    { $$ = $2; emit_prefix(T_NOT); }
-    | error                             { recover_in_expression(); yyerrok; yyclearin;
+    | error                             { if (recovery_makes_no_progress()) YYABORT;
+                                          recover_in_expression(); yyerrok; yyclearin;
                                           $$.number = emit_code(STEP_PUSH); emit_code(1); }
     ;
 
@@ -457,10 +460,25 @@ void skip_rest_of_group()
         unread_char(scan.current_char);
 }
 
+// A recovery that keeps meeting the same error without the input moving on would never end:
+// after many such rounds the parser gives up.
+static bool recovery_makes_no_progress()
+{
+    static unsigned long last_position = ~0ul;
+    static int rounds = 0;
+    if (in.chars_delivered != last_position) {
+        last_position = in.chars_delivered;
+        rounds = 0;
+        return false;
+    }
+    return ++rounds > 100;
+}
+
 static void recover_in_expression()
 {
     scan.expression_error = true;
     skip_rest_of_group();
+    scan.expression_mode = true;   // what follows is the rest of the expression: its ')'
 }
 
 static void recover_at_source_level()

@@ -179,6 +179,7 @@ int next_char()
         if (in.at_line_start && ch == '$')
             in.include_line = true;
         in.at_line_start = false;
+        in.chars_delivered += 1;
         return ch;
     }
 
@@ -195,6 +196,7 @@ int next_char()
     if (in.include_line && in.line_index == in.blank_start)
         blank_include_text();
     in.at_line_start = false;
+    in.chars_delivered += 1;
     return ch;
 }
 

@@ -53,7 +53,8 @@ struct Input {
     bool raw_expansion_read = false;
     int16_t expansion_newlines = 0;
     long last_expansion_byte = -1;              // position of the last byte delivered from the file
-    long outer_blank = -1;                      // position of the blank written after an outermost body
+    long outer_blank = -1;
+    unsigned long chars_delivered = 0;          // characters next_char has returned (progress of the input)                      // position of the blank written after an outermost body
 };
 extern Input in;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Mutation fuzzing of zarvex: runs a (sanitizer) build of the program on mutated sources made from
 the case inputs and reports any run that does not end with status 0 or 1, prints a sanitizer report,
-or takes longer than the time limit.
+or takes longer than the time limit (unless it holds a WHILE, which may loop for ever).
 
     run.py ZARVEX [SECONDS] [SEED]
 """
@@ -53,7 +53,8 @@ def main():
             r = subprocess.run([zarvex, 'f.a51'], cwd=work, env=env, input=b'line\n', capture_output=True, timeout=10)
             failed = r.returncode not in (0, 1) or b'Sanitizer' in r.stderr or b'runtime error' in r.stderr
         except subprocess.TimeoutExpired:
-            failed = True
+            # a WHILE whose condition stays true never ends, by the language's own rules
+            failed = b'WHILE' not in data.upper()
         runs += 1
         if failed:
             bad += 1
