@@ -1,0 +1,2 @@
+%EQ|%DEFINE(THEN)(t)%THEN|%IF(1)THEN(y)FI|%DEFINE(MOD)(m)%EVAL(7 MOD 4)|%MOD
+next
