@@ -1,0 +1,4 @@
+%*DEFINE(INC)(
+$include(part.inc)
+after)
+%INC
