@@ -6,6 +6,8 @@
 // part positions and the environment and section parts rewritten with what
 // the later parts learnt (tool code, memory types).
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,17 +44,28 @@ const char usage_text[] =
     std::exit(1);
 }
 
-// "-s<hex>" and "-h<decimal>" are read as scanf's "%lx" and "%d" read them:
-// leading blanks and a sign are taken, at least one digit must follow, and
-// what comes after the number is not looked at. (strtoul/strtol, so an
-// out-of-range number is clamped instead of undefined.)
+// "-s<hex>" and "-h<decimal>" are read as scanf's "%lx" and "%d" read them
+// with a 32-bit long: leading blanks and a sign are taken, at least one digit
+// must follow, and what comes after the number is not looked at. A number too
+// large for 32 bits is clamped (0xFFFFFFFF, INT32_MIN/INT32_MAX) instead of
+// being undefined; a minus sign negates in 32 bits ("-s-2" is 0xFFFFFFFE).
 bool scan_hex(const char *text, uint32_t &value)
 {
+    const char *p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        p++;
+    const bool negative = *p == '-';
     char *end;
-    const unsigned long v = std::strtoul(text, &end, 16);
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 16);
     if (end == text)
         return false;
-    value = static_cast<uint32_t>(v);
+    // strtoull negated the number in 64 bits; take the magnitude back.
+    const unsigned long long magnitude = errno == ERANGE ? v : negative ? 0 - v : v;
+    if (errno == ERANGE || magnitude > UINT32_MAX)
+        value = UINT32_MAX;
+    else
+        value = negative ? 0u - static_cast<uint32_t>(magnitude) : static_cast<uint32_t>(magnitude);
     return true;
 }
 

@@ -65,9 +65,13 @@ void out_close()
         err_fatal("cannot write output file");
 }
 
+// The header, environment and section parts are written over in place; an
+// output that cannot be repositioned (a pipe, a terminal) cannot hold the
+// module, so the run fails instead of appending a second copy.
 void out_seek(long position)
 {
-    std::fseek(out_state.file, position, SEEK_SET);
+    if (std::fseek(out_state.file, position, SEEK_SET) != 0)
+        err_fatal("cannot write output file");
 }
 
 long out_filepos()

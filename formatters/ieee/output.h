@@ -49,6 +49,8 @@ void out_init(const char *path);
 void out_init_apart_from(const char *path, const char *input);
 // Flushes and closes the output; a write that failed is fatal.
 void out_close();
+// Sets the write position; an output that cannot seek is fatal
+// ("cannot write output file").
 void out_seek(long position);
 long out_filepos();
 void out_rec_args(const char *fmt, const OutArg *args, size_t count);
