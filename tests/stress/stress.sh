@@ -5,6 +5,8 @@
 #             and named by its section symbol: every formatter must keep every section apart.
 #   symbols   65535 symbol records, the most a 16-bit symbol count can hold: 65531 ordinary
 #             symbols (publics and locals by turns) inside one module, and the section symbol.
+#   debug     65535 records of one C module's debug information: 11529 chained pointer types and
+#             9000 procedures, each with a local, a line and a global.
 #   big       one section of BIGSIZE bytes (default 1 GiB) next to one of 1 MiB: the output must
 #             be right and the peak memory (/usr/bin/time %M) of the big run no larger than that
 #             of the small run plus 4 MiB, since all four formats are written as they are read.
@@ -186,6 +188,64 @@ symbols_test() {
 }
 
 # ---------------------------------------------------------------------------------------------
+debug_test() {
+  local types=11529 procs=9000   # 4 + types + 6 * procs + 2 section symbols = 65535 records
+  {
+    echo 'section 0 name="CODE"'
+    echo 'ramp 0x5000'
+    echo 'section 0x30 size=0x10 name="DATA"'
+    echo 'symbol module "dbg.c"'
+    echo 'symbol debugheader "dbg.c" value=16'
+    echo 'symbol language - value=1'
+    echo 'symbol basic "int" desc=1 value=0x100000'
+    # a chain of pointer types, each to the one before, and procedures using them
+    awk -v types=$types -v procs=$procs 'BEGIN {
+      for (t = 2; t < types + 2; t++) printf "symbol pointer \"\" desc=%d value=%d\n", t, t - 1
+      for (p = 0; p < procs; p++) {
+        printf "symbol proc \"f%d\" desc=1 value=%d sect=s0 ext\nsymbol procattr - desc=0x02\n", p, 2 * p
+        printf "symbol auto \"a%d\" desc=%d value=0xFFFFFFFE\n", p, 2 + p % types
+        printf "symbol line - desc=%d value=%d sect=s0\n", p + 1, 2 * p
+        printf "symbol global \"g%d\" desc=1 value=0x30 sect=s1\n", p
+        printf "symbol procend - value=%d sect=s0\n", 2 * p + 2 } }'
+    echo "sectsyms"
+  } >dbg.desc
+  ldgen dbg.desc dbg.ld || { fail "ldgen"; return; }
+  [ "$(od -An -tu2 -j10 -N2 dbg.ld | tr -d ' ')" = 65535 ] || fail "the load file does not hold 65535 symbols"
+
+  # brisal: a pair of procedure scopes per procedure inside the module scope (named without the
+  # ".c"), a public entry for each procedure (information byte 0) and each global, a line entry
+  # for each line record.
+  run brisal brisal dbg.ld dbg.omf
+  omfdump -n dbg.omf >omf.list || fail "omfdump finds faults in brisal's output"
+  grep '^scope' omf.list >omf.scopes
+  awk -v procs=$procs 'BEGIN { print "scope block=0 \"DBG\""
+      for (p = 0; p < procs; p++) printf "scope block=2 \"F%d\"\nscope block=5 \"F%d\"\n", p, p
+      print "scope block=3 \"DBG\"" }' >expect.scopes
+  same "brisal's scopes" expect.scopes omf.scopes
+  awk '$1 == "debug-items" {
+      def = $2; line = $0; sub(/^[^[]*/, "", line)
+      while (match(line, /\[[^]]*\]/)) {
+        n = split(substr(line, RSTART + 1, RLENGTH - 2), f, " ")
+        if (def == "def=3:") print "line", f[2], f[3]
+        else if (f[n] ~ /^"F/) print "public", f[2], f[3], f[n]
+        else print "public", "-", f[3], f[n]
+        line = substr(line, RSTART + RLENGTH) } }' omf.list | sort >omf.entries
+  awk -v procs=$procs 'BEGIN { for (p = 0; p < procs; p++) {
+      printf "line %04X %d\npublic 00 %04X \"F%d\"\npublic - 0030 \"G%d\"\n", 2 * p, p + 1, 2 * p, p, p } }' |
+    sort >expect.entries
+  same "brisal's debug items" expect.entries omf.entries
+
+  # quelto: one procedure block per procedure, in order, at its address; each automatic and
+  # global variable named once.
+  run quelto quelto dbg.ld dbg.ieee
+  ieeedump dbg.ieee >ieee.list || fail "ieeedump finds faults in quelto's output"
+  awk '$2 == "BB4" { print $4, $NF } $2 == "NN" && $4 ~ /^"[ag][0-9]+"$/ { print $4 }' ieee.list >ieee.procs
+  awk -v procs=$procs "$ieee_num"'BEGIN { for (p = 0; p < procs; p++)
+      printf "\"f%d\" %s\n\"a%d\"\n\"g%d\"\n", p, num(2 * p), p, p }' >expect.procs
+  same "quelto's procedures" expect.procs ieee.procs
+}
+
+# ---------------------------------------------------------------------------------------------
 # peak RSS in KiB of one formatter run, checked as by run()
 measured() { # NAME CMD...
   local name=$1; shift
@@ -232,6 +292,7 @@ big_test() {
 case $test_name in
   sections) sections_test ;;
   symbols) symbols_test ;;
+  debug) debug_test ;;
   big) big_test ;;
   *) echo "stress.sh: unknown test $test_name"; exit 2 ;;
 esac
