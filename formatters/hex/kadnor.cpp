@@ -26,7 +26,7 @@ struct kadnor_state {
     bool c_flag = false;
     uint32_t instr = 0, segm = 0;   // -c start offset and segment
     uint32_t segmjump = 0;     // segment base added by crossing 64K, per section
-    uint32_t offset_in_use = 0;     // the section's -a offset (0 once its output crossed 64K)
+    uint32_t offset_in_use = 0;     // the section's -a offset, added to the address of every piece
     co_line line;
 };
 
@@ -110,6 +110,9 @@ struct kadnor_writer {
         st.offset_in_use = st.offset;
     }
 
+    // Every piece is placed by its own address: a piece below 64K that follows a crossing in
+    // the same section goes back to segment 0 and still gets the -a offset, so its bytes land
+    // where the load file puts them rather than 64K higher.
     uint32_t begin_piece(co_run &r, uint32_t a)
     {
         a += st.offset_in_use;
@@ -117,6 +120,8 @@ struct kadnor_writer {
             st.mode = 16;
             st.segmjump = (a >> 4) & 0xF000;
             a &= 0xFFFF;
+        } else {
+            st.segmjump = 0;
         }
         if (st.mode == 16)
             write_segment(r, st);
@@ -135,7 +140,6 @@ struct kadnor_writer {
         write_data(r, st, data, first, a);
         st.segmjump += 0x1000;
         st.mode = 16;
-        st.offset_in_use = 0;
         if (full || n > first)
             write_segment(r, st);
         if (n > first)
