@@ -14,9 +14,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
