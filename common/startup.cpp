@@ -36,7 +36,10 @@ void startup_step(int argc, char **argv, const StartupInfo &info)
         startup_banner(info.title);
     if (help) {
         std::fputs(info.usage, stdout);
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fputs(info.write_error ? info.write_error : "cannot write standard output\n", stderr);
+            std::exit(1);
+        }
     }
     if (version || help) {
         std::fflush(stderr);

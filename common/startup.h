@@ -10,6 +10,9 @@ struct StartupInfo {
     const char *title;   // "8051 IHEX formatter", ...
     const char *usage;   // usage text written for "-?", exactly as the program prints it
     int exit_status;     // status when "-V" or "-?" was given (0, or 1 for the builder)
+    // Written to stderr (in the program's own style) when the usage text cannot be written
+    // completely; the program then ends with status 1. None: a plain message is used.
+    const char *write_error = nullptr;
 };
 
 // Writes "<title> v<version> r<revision> (c) 1995\n" to stderr.
