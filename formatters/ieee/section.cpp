@@ -7,6 +7,7 @@
 #include "section.h"
 
 #include <algorithm>
+#include <new>
 
 #include "error.h"
 #include "generate.h"
@@ -60,17 +61,21 @@ void sec_define(int code, int ieee_index, uint32_t base, uint32_t start, uint32_
 {
     if (code < 0)
         return;
-    if (size_t(code) >= sec_state.entries.size())
-        sec_state.entries.resize(size_t(code) + 1);
-    SecEntry &e = sec_state.entries[size_t(code)];
-    if (!e.pieces.empty()) {
-        const SecPiece &last = e.pieces.back();
-        if (start < last.end || start < last.start || end < start)
+    try {
+        if (size_t(code) >= sec_state.entries.size())
+            sec_state.entries.resize(size_t(code) + 1);
+        SecEntry &e = sec_state.entries[size_t(code)];
+        if (!e.pieces.empty()) {
+            const SecPiece &last = e.pieces.back();
+            if (start < last.end || start < last.start || end < start)
+                e.sorted = false;
+        } else if (end < start) {
             e.sorted = false;
-    } else if (end < start) {
-        e.sorted = false;
+        }
+        e.pieces.push_back({ieee_index, base, start, end});
+    } catch (const std::bad_alloc &) {
+        err_fatal("out of memory during allocation of section %d", code);
     }
-    e.pieces.push_back({ieee_index, base, start, end});
 }
 
 void sec_setsectype(const outname &sym)
