@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "call.h"
@@ -36,10 +37,28 @@ struct PendingPattern {
     DelimiterNode *delimiters_tail = nullptr;
 };
 
+void free_pattern(PendingPattern &p);
+
 struct MacroState {
     std::vector<PendingPattern> pending;
     TextLine *text_list_head = nullptr;
     TextLine *text_list_tail = nullptr;
+    // Body lines not yet owned by a definition: a DEFINE that an error abandoned leaves them
+    // behind, and they are freed at the next reset (or at the end of the run).
+    std::unordered_set<TextLine *> loose_lines;
+
+    void free_loose()
+    {
+        for (TextLine *line : loose_lines)
+            delete line;
+        loose_lines.clear();
+    }
+    ~MacroState()
+    {
+        free_loose();
+        for (PendingPattern &p : pending)
+            free_pattern(p);
+    }
 };
 MacroState ms;
 
@@ -319,6 +338,8 @@ Definition *define_macro(const char *pattern_name, TextLine *body)
         }
     }
     free_pattern(pattern);
+    for (TextLine *line = d ? d->body : body; line; line = line->next)
+        ms.loose_lines.erase(line);
     while (body) {   // a refused DEFINE keeps nothing of its body
         TextLine *next = body->next;
         delete body;
@@ -334,6 +355,7 @@ TextLine *append_text_line(const char *text)
         return ms.text_list_head;
     TextLine *node = new TextLine;
     node->text = text;
+    ms.loose_lines.insert(node);
     append_node(ms.text_list_head, ms.text_list_tail, node);
     return ms.text_list_head;
 }
@@ -375,5 +397,6 @@ void macro_reset()
     for (PendingPattern &p : ms.pending)
         free_pattern(p);
     ms.pending.clear();
+    ms.free_loose();
     ms.text_list_head = ms.text_list_tail = nullptr;
 }
