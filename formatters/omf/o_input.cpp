@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "o_envir.h"
@@ -49,6 +50,8 @@ struct InputState {
     long next_symbol = -1;           // index that a sequential read would deliver
     bool ranges_started = false;
     std::string name;                // the text returned by in_string
+    bool last_zero_known = false;    // last_zero has been looked for
+    std::optional<uint64_t> last_zero;  // offset of the file's last zero byte
 } in;
 
 [[noreturn]] void end_of_file() { err_fatal("unexpected end of file on input"); }
@@ -102,6 +105,35 @@ void in_getofmt(Cursor &c, const char *format, uint32_t *fields)
         }
         *fields = v;
     }
+}
+
+// The offset of the last zero byte of the file, looked for once, backwards from
+// the end (in a load file it is normally within the last few bytes).
+std::optional<uint64_t> last_zero_byte()
+{
+    if (in.last_zero_known)
+        return in.last_zero;
+    in.last_zero_known = true;
+    std::FILE *f = in.file.get();
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        err_fatal("seek error");
+    long end = std::ftell(f);
+    uint8_t chunk[4096];
+    for (uint64_t stop = end > 0 ? static_cast<uint64_t>(end) : 0; stop > 0 && !in.last_zero;) {
+        uint64_t start = stop > sizeof chunk ? stop - sizeof chunk : 0;
+        file_seek(start);
+        size_t want = static_cast<size_t>(stop - start);
+        if (std::fread(chunk, 1, want, f) != want)
+            break;
+        for (size_t i = want; i-- > 0;) {
+            if (chunk[i] == 0) {
+                in.last_zero = start + i;
+                break;
+            }
+        }
+        stop = start;
+    }
+    return in.last_zero;
 }
 
 }  // namespace
@@ -181,8 +213,17 @@ const std::string &in_string(uint32_t offset)
             end_of_file();
         if (b == 0)
             break;
-        if (in.name.size() < kMaxName)
-            in.name.push_back(static_cast<char>(b));
+        if (in.name.size() == kMaxName) {
+            // The rest of a long name is skipped; all that matters of it is
+            // whether it ends before the file does. Knowing where the file's
+            // last zero byte is answers that without reading the rest, so many
+            // symbols naming one huge text cost no more than short names.
+            std::optional<uint64_t> zero = last_zero_byte();
+            if (!zero || *zero < in.fpname.pos)
+                end_of_file();
+            break;
+        }
+        in.name.push_back(static_cast<char>(b));
     }
     ut_toupper(in.name);
     return in.name;
