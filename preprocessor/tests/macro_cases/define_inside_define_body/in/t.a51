@@ -1,0 +1,3 @@
+%DEFINE(OUTER(P))(%*DEFINE(INNER X)([%X])<p>)
+%OUTER(1)
+%INNER q
