@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "output.h"
@@ -69,6 +70,22 @@ TEST_F(OutputTest, BytesLettersNamesAndData)
     out_rec("x-b", 9);   // characters without a meaning write nothing and take nothing
     EXPECT_EQ(written(), (Bytes{0xF2, 0xE2, 0xD7, 0x02, 'a', 'b', 0x00, 0xED, 0x03, 0xE0, 0x00,
                                 0x7F, 0x09}));
+}
+
+TEST_F(OutputTest, TextAndDataLongerThanALengthByteAreCutAt255)
+{
+    const std::string name(300, 'n');
+    const std::vector<uint8_t> data(300, 0x5A);
+    out_rec("s", name);
+    out_rec("d", 300, data.data());
+    out_rec("b", 0xE1);
+    Bytes want;
+    want.push_back(0xFF);
+    want.insert(want.end(), 255, 'n');
+    want.push_back(0xFF);
+    want.insert(want.end(), 255, 0x5A);
+    want.push_back(0xE1);
+    EXPECT_EQ(written(), want);
 }
 
 TEST_F(OutputTest, PositionsAndRewritingInPlace)
