@@ -139,6 +139,19 @@ TEST(SectionMemorySpace, EachMemoryTypeHasItsAddressSpace)
     const int want[] = {4, 1, 2, 3, 5, 6};
     for (int m = 0; m <= 5; m++)
         EXPECT_EQ(sec_memory_space(m), want[m]) << m;
+    // Other memory types have no space of their own: DATA, as before any was known.
+    for (int m : {-1, 6, 0x7FFF, -32768})
+        EXPECT_EQ(sec_memory_space(m), 4) << m;
+}
+
+TEST_F(SectionTest, CodesBeyondFiveThousandHaveTheirPieces)
+{
+    sec_define(5000, 7, 0, 0, 0x10);
+    sec_define(65535, 8, 0x100, 0x100, 0x110);
+    EXPECT_EQ(sec_index(5000, 0x8), 7);
+    EXPECT_EQ(sec_index(65535, 0x108), 8);
+    EXPECT_EQ(sec_base(65535), 0x100u);
+    EXPECT_EQ(sec_index(30000, 0x108), 0);
 }
 
 // ---- module sections (kinds 0x5C and 0x5D in the debug part) ---------------
