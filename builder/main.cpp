@@ -25,7 +25,7 @@ static int run_driver(void *words) {
 
 int main(int argc, char **argv) {
     std::set_new_handler(out_of_memory);
-    startup_step(argc, argv, {"8051 program builder", usage_text(), 1});
+    startup_step(argc, argv, {"8051 program builder", usage_text(), 1, "bodrin: cannot write standard output\n"});
     std::vector<std::string> words(argv, argv + argc);
     proc.argv0 = argc > 0 ? argv[0] : "";
     int status = platform_call_on_stack(WORK_STACK_BYTES, run_driver, &words);

@@ -116,7 +116,7 @@ void co_start(co_run &r, int argc, char **argv, const char *title, const std::st
               F own_option)
 {
     co_err.usage = usage;
-    startup_step(argc, argv, {title, co_err.usage.c_str(), 0});
+    startup_step(argc, argv, {title, co_err.usage.c_str(), 0, "Fatal: can't write \"stdout\".\n"});
     co_command_line(r, argc, argv, own_option);
     co_open_and_read(r);
 }
