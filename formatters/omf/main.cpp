@@ -100,7 +100,8 @@ void write_contents()
 
 int main(int argc, char **argv)
 {
-    startup_step(argc, argv, {"8051 BRISAL formatter", kUsage, 0});
+    startup_step(argc, argv,
+                 {"8051 BRISAL formatter", kUsage, 0, "Write error (standard output)\n( fatal )\n"});
     Options o = parse_arguments(argc, argv);
 
     in_open(o.input);
