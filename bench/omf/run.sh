@@ -100,7 +100,7 @@ growth=$(awk -v a="${seconds[brisal1]}" -v b="${seconds[brisal2]}" 'BEGIN { prin
 versus=$(awk -v a="${seconds[brisal1]}" -v k="${seconds[kadnor1]}" 'BEGIN { printf "%.2f", (k > 0 ? a / k : 0) }')
 versus2=$(awk -v a="${seconds[brisal2]}" -v k="${seconds[kadnor2]}" 'BEGIN { printf "%.2f", (k > 0 ? a / k : 0) }')
 
-echo "## brisal (OMF-51 formatter)"
+echo "### brisal (OMF-51 formatter) beside kadnor on the same load files"
 echo
 echo "Load files of about 32,700 and 65,400 symbol records (nearly all debug records; the"
 echo "load file counts symbols in 16 bits) with 2 and 4 MiB of contents; seconds per run,"
