@@ -104,6 +104,30 @@ void write_text(const char *s)
         unread_char(static_cast<unsigned char>(*s));
 }
 
+// The definition a call's saved name stands for. The name comes from push_call_state (a copy of
+// the record's normalised name), so the record found last still answers while it keeps that name:
+// a record is renamed or emptied only by a redefinition, which find_definition then sees.
+Definition *definition_of_call(const char *name)
+{
+    static Definition *last = nullptr;
+    if (!name || !*name)
+        return nullptr;
+    if (!(last && last->name == name))
+        last = find_definition(name);
+    return last;
+}
+
+// Makes room at the end of the expansion file for `n` more bytes at once, so that writing
+// them one by one does not grow the file byte by byte.
+void reserve_expansion(size_t n)
+{
+    size_t end = static_cast<size_t>(in.stream_position) + n;
+    if (end > in.expansion.size()) {
+        in.expansion.resize(end);
+        in.newline_count.resize(end);
+    }
+}
+
 // Starts writing a piece of the expansion file: nested when the file is being read,
 // else the file is created afresh and its outermost piece begins at position 0.
 void begin_piece()
@@ -224,7 +248,7 @@ const char *argument_done()
 {
     const char *name = pop_text(cs.state);
     cs.parameter_index = static_cast<int>(stack_pop(cs.state));
-    cs.current_call = name && *name ? find_definition(name) : nullptr;
+    cs.current_call = definition_of_call(name);
     cs.parameter_index += 1;
     begin_argument(cs.current_call, cs.parameter_index);
     return name;
@@ -232,7 +256,7 @@ const char *argument_done()
 
 void store_argument(const char *name, const char *text)
 {
-    cs.current_call = name && *name ? find_definition(name) : nullptr;
+    cs.current_call = definition_of_call(name);
     cs.parameter_index -= 1;
     if (cs.current_call) {
         ParameterNode *p = cs.current_call->parameters;
@@ -254,6 +278,13 @@ void expand_macro(Definition *d)
     trace_set_top_kind(TRACE_EXPANSION);
     bool nested = in.reading_expansion;
     begin_piece();
+    // The body with its wrapping (starred call) or its blank (outermost), the NUL, the arguments.
+    size_t size = scan.literal_mode ? 4 : in.outer_end == 0 ? 2 : 1;
+    for (TextLine *line = d->body; line; line = line->next)
+        size += line->text.size();
+    for (ParameterNode *p = d->parameters; p; p = p->next)
+        size += p->argument.size() + 1;
+    reserve_expansion(size);
     if (scan.literal_mode) {
         unread_char(scan.metachar);
         unread_char('(');
