@@ -1,0 +1,2 @@
+%*DEFINE(PAIR A B)([%A,%B])
+%PAIR one
