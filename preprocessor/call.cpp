@@ -89,11 +89,11 @@ void begin_argument(Definition *d, int n)
         if (n == 1) {
             skip_blanks();
             match_literal(c->text);
-        } else if (c->kind == 2) {
-            // The previous argument's scan consumed the identifier; the white space after
-            // it separates it from this argument, as in MATCH.
-            skip_blanks();
         }
+        // (For n > 1 the previous argument's scan has consumed this delimiter.) White space
+        // after an identifier delimiter separates it from the argument, as in MATCH.
+        if (c->kind == 2 && scan.pending_token != T_ERROR)
+            skip_blanks();
         break;
     }
 }
