@@ -1,0 +1,4 @@
+%*DEFINE(ADD A B)(ADD %A,%B)
+%ADD R1 R2
+%*DEFINE(MV A @TO B)(MOV %B,%A)
+%MV r1 TO a

@@ -1,0 +1,2 @@
+%*DEFINE(SHIFT%(<<)A%1;B)(%A:%B)
+%SHIFT<<left;right

@@ -1,0 +1,6 @@
+%DEFINE(ONE)(1)
+%ONE;
+%DEFINE(X)(%EVAL(2+3))
+%*DEFINE(Y)(%EVAL(2+3))
+%X %Y
+%DEFINE(ONE)(uno)%ONE

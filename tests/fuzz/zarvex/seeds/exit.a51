@@ -1,0 +1,4 @@
+%*DEFINE(E)(%REPEAT(5)(a%EXIT b))
+%E
+%EXIT
+%SET(K,2)%WHILE(1)(k%SET(K,%K-1)%IF(%K EQ 0)THEN(%EXIT)FI)

@@ -1,0 +1,5 @@
+before
+%IN after
+%*IN
+%OUT(to stderr %EVAL(1))
+%*OUT(literal %EVAL(1))

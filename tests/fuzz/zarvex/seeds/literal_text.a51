@@ -1,0 +1,3 @@
+%(literal %EVAL(1) text) %*DEFINE(W(A))(%(x %A y))
+%W(arg)
+%(a(b)c)

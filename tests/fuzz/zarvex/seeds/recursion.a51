@@ -1,0 +1,3 @@
+%*DEFINE(DOWN(N))(%IF(%N GT 0)THEN(%N %DOWN(%EVAL(%N-1)))FI)
+%DOWN(3)
+end

@@ -1,0 +1,5 @@
+%REPEAT(3)(ab)
+%REPEAT(2)(x%EVAL(1))
+%REPEAT(0)(none)
+%REPEAT(2)(%REPEAT(2)(i))
+%*REPEAT(2)(%EVAL(3))
