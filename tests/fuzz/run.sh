@@ -8,14 +8,24 @@ set -u
 cd "$(dirname "$0")/../.."
 top=$PWD
 seconds=${1:-600}; shift || true
-build=$top/build-fuzz
+build=${FUZZ_BUILD:-$top/build-fuzz}   # FUZZ_BUILD: another build folder (runs side by side)
 here=$top/tests/fuzz
 
 command -v afl-fuzz >/dev/null || { echo "fuzz: afl-fuzz is missing (apt-get install afl++)"; exit 1; }
 
+# The targets asked for (all when none is named), and only their programs are built.
+selected() { [ $# -eq 0 ] || printf '%s\n' "$@" | grep -qx "$name"; }
+programs=()
+while read -r name prog _; do
+  case $name in ''|'#'*) continue ;; esac
+  selected "$@" && programs+=("$prog")
+done <"$here/targets"
+[ ${#programs[@]} -gt 0 ] || { echo "fuzz: no such target: $*"; exit 1; }
+
 export AFL_USE_ASAN=1 AFL_USE_UBSAN=1
 CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
-cmake --build "$build" -j "$(nproc)" --target zarvex bodrin kadnor tulvas brisal quelto >/dev/null || exit 1
+# shellcheck disable=SC2046
+cmake --build "$build" -j "$(nproc)" --target $(printf '%s\n' "${programs[@]}" | sort -u) >/dev/null || exit 1
 unset AFL_USE_ASAN AFL_USE_UBSAN
 
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_NO_AFFINITY=1
@@ -26,7 +36,7 @@ pids=()
 names=()
 while read -r name prog args; do
   case $name in ''|'#'*) continue ;; esac
-  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  selected "$@" || continue
   out=$build/findings/$name
   rm -rf "$out" "$build/scratch/$name"
   mkdir -p "$out" "$build/scratch/$name"
