@@ -1,0 +1,2 @@
+%SET(I,0)%WHILE(1)(%SET(I,%I+1)x%IF(%I EQ 3)THEN(%EXIT)FI)|
+end
