@@ -14,6 +14,8 @@
 #include "symbols.h"
 #include "tokens.h"
 
+#include <unistd.h>
+
 namespace {
 
 class ScannerTest : public ::testing::Test {
@@ -25,7 +27,8 @@ protected:
     }
     void start(const std::string &text)
     {
-        path = ::testing::TempDir() + "scanner_test.a51";
+        // One file per process: ctest runs the tests of this suite side by side.
+        path = ::testing::TempDir() + "scanner_test." + std::to_string(getpid()) + ".a51";
         FILE *f = std::fopen(path.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
@@ -56,6 +59,8 @@ protected:
         if (out.file)
             std::fclose(out.file);
         out.file = nullptr;
+        if (!path.empty())
+            std::remove(path.c_str());
     }
     std::string path;
 };
