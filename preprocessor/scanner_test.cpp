@@ -59,6 +59,9 @@ protected:
         if (out.file)
             std::fclose(out.file);
         out.file = nullptr;
+    }
+    ~ScannerTest() override
+    {
         if (!path.empty())
             std::remove(path.c_str());
     }
