@@ -3,7 +3,8 @@
 // A report goes to the standard output stream:
 //   **** ERROR 312 (prog.a51, line #40) (12): PREMATURE EOF
 // Errors about the macro text (numbers below 30) also put a banner line into the output file and
-// print the trace of the calls in progress. The run's exit status is 1 once anything was reported.
+// print the trace of the calls in progress. The run's exit status is 1 once anything was reported,
+// and also when the destination or the standard output could not be written completely.
 #include "diag.h"
 
 #include <cstdio>
@@ -89,16 +90,25 @@ static void print_call_trace()
     }
 }
 
+// The report line "**** ERROR 3nn (file, line #n) (previous): message\n" for the current position.
+std::string report_line(int number, const char *text, int character)
+{
+    int k = (number >= 1 && number <= 37) ? number : 0;
+    std::string line = "**** ERROR " + std::to_string(number + 300) + " (";
+    line += in.current_file_name ? in.current_file_name : "...";
+    if (in.current_line >= 1)
+        line += ", line #" + std::to_string(in.current_line) + ") (" + std::to_string(diag.previous_error_line) + "): ";
+    else
+        line += ", command line): ";
+    line += format_message(k, text, character);
+    line += '\n';
+    return line;
+}
+
 int report_error(int number, const char *text, int character)
 {
     int k = (number >= 1 && number <= 37) ? number : 0;
-    std::string msg = format_message(k, text, character);
-    std::printf("**** %s %2d (", "ERROR", number + 300);
-    std::printf("%s, ", in.current_file_name ? in.current_file_name : "...");
-    if (in.current_line >= 1)
-        std::printf("line #%d) (%d): %s\n", in.current_line, diag.previous_error_line, msg.c_str());
-    else
-        std::printf("command line): %s\n", msg.c_str());
+    std::fputs(report_line(number, text, character).c_str(), stdout);
     if (k < 30) {
         if (out.last_output_char != 0 && out.last_output_char != '\n')
             put_format("\n****> ZARVEX: SYNTAX ERROR <****\n");
@@ -118,9 +128,35 @@ void fatal_error(int number, const char *text)
     finish_run();
 }
 
+// A destination that could not be written completely is reported once, like a destination that
+// cannot be opened, and the run fails.
+static void report_destination_failure()
+{
+    if (!out.write_failed || out.write_failure_reported)
+        return;
+    out.write_failure_reported = true;
+    in.current_line = 0;
+    report_error(ERR_CANNOT_OPEN_OUTPUT, in.destination_name);
+}
+
+void check_destination()
+{
+    if (!out.file || !std::ferror(out.file))
+        return;
+    out.write_failed = true;
+    report_destination_failure();
+    finish_run();
+}
+
 void finish_run()
 {
     close_all_files();
-    std::fflush(stdout);
+    report_destination_failure();
+    // The reports themselves go to the standard output; when that fails, say so where it can be read.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        in.current_line = 0;
+        std::fputs(report_line(ERR_CANNOT_OPEN_OUTPUT, STANDARD_OUTPUT_NAME).c_str(), stderr);
+        std::exit(1);
+    }
     std::exit(diag.error_count >= 1 ? 1 : 0);
 }

@@ -1,6 +1,7 @@
 // diag.h - numbered error reports, the error banner in the output and the call trace.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct Diagnostics {
     int error_count = 0;
@@ -41,5 +42,11 @@ constexpr int ERR_OUT_OF_MEMORY = 37;
 
 // The argument is the message's single format argument: a string for "%s", a character for "%c".
 int report_error(int number, const char *text = nullptr, int character = 0);
+// The line report_error prints for that error at the current position.
+std::string report_line(int number, const char *text = nullptr, int character = 0);
+// Name used in the report when the standard output cannot be written.
+constexpr const char *STANDARD_OUTPUT_NAME = "standard output";
+// Ends the run with error 35 when writing the destination has failed so far.
+void check_destination();
 [[noreturn]] void fatal_error(int number, const char *text = nullptr);
 [[noreturn]] void finish_run();

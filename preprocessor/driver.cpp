@@ -5,7 +5,7 @@
 //
 // The destination defaults to the source's file name, without directory and last extension, with
 // ".src" appended, in the current directory. The run ends through finish_run: status 1 when any
-// error was reported, else 0.
+// error was reported or a write failed, else 0.
 #include "driver.h"
 
 #include <cstdio>
@@ -34,7 +34,9 @@ int zarvex_main(int argc, char **argv)
     install_out_of_memory_handler();
     const char *program = argc > 0 ? argv[0] : "zarvex";
     std::string usage = usage_text(program);
-    startup_step(argc, argv, {"8051 macro preprocessor", usage.c_str(), 0});
+    // Before any file is known a report reads "**** ERROR 335 (..., command line): ...".
+    std::string write_error = report_line(ERR_CANNOT_OPEN_OUTPUT, STANDARD_OUTPUT_NAME);
+    startup_step(argc, argv, {"8051 macro preprocessor", usage.c_str(), 0, write_error.c_str()});
 
     if (argc < 2) {
         std::fputs(usage.c_str(), stdout);

@@ -671,6 +671,7 @@ void pop_include()
     }
     in.expansion_newlines = saved.expansion_newlines;
     in.include_popped = true;
+    check_destination();
 }
 
 void close_all_files()
@@ -682,10 +683,7 @@ void close_all_files()
     for (TextReader *r : in.file_stack)
         close_text_reader(r);
     in.file_stack.clear();
-    if (out.file) {
-        std::fclose(out.file);
-        out.file = nullptr;
-    }
+    close_destination();
     if (in.expansion_open)
         remove_expansion_file();
 }

@@ -8,6 +8,18 @@
 
 Output out;
 
+void close_destination()
+{
+    if (!out.file)
+        return;
+    bool failed = std::fflush(out.file) != 0 || std::ferror(out.file);
+    if (std::fclose(out.file) != 0)
+        failed = true;
+    out.file = nullptr;
+    if (failed)
+        out.write_failed = true;
+}
+
 void put_char(int c)
 {
     if (!out.file)

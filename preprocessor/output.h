@@ -6,9 +6,13 @@ struct Output {
     FILE *file = nullptr;
     int last_output_char = 0;   // last character written (for put_format: last of the format)
     bool marker_pending = false;
+    bool write_failed = false;             // the destination could not be written completely
+    bool write_failure_reported = false;
 };
 extern Output out;
 
+// Flushes and closes the destination; a failed write sets write_failed.
+void close_destination();
 void put_char(int c);
 void put_text(const char *s);
 void put_format(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,2 @@
+$include(big.inc)
+%NOSUCH
