@@ -28,12 +28,16 @@ failed=0
 
 fail() { echo "FAIL: $*"; failed=1; }
 
-# run NAME STATUS SOURCE: zarvex SOURCE NAME.src, stdout kept in NAME.stdout; the run must end
-# with STATUS within two minutes and write nothing to the standard error stream.
+# run NAME STATUS SOURCE [SECONDS]: zarvex SOURCE NAME.src, stdout kept in NAME.stdout; the run
+# must end with STATUS within SECONDS (default 120) and write nothing to the standard error stream.
 run() {
   local name=$1 want=$2 src=$3
-  timeout 120 zarvex "$src" "$name.src" >"$name.stdout" 2>"$name.stderr"
+  timeout "${4:-120}" zarvex "$src" "$name.src" >"$name.stdout" 2>"$name.stderr"
   local status=$?
+  case $status in
+    124) fail "$name did not end within ${4:-120} seconds" ;;
+    153) fail "$name: its output or its reports grew beyond the file size limit" ;;
+  esac
   [ "$status" = "$want" ] || fail "$name: status $status, expected $want"
   [ -s "$name.stderr" ] && { fail "$name wrote to stderr:"; head -n 5 "$name.stderr"; }
 }
@@ -178,6 +182,8 @@ trace_of() {
 }
 
 recursion_test() {
+  # A runaway run must not fill the disk: files are limited to 8 MiB (SIGXFSZ beyond).
+  ulimit -f 8192
   # The macro stack holds 256 entries. The outermost expansion pushes none; each nested one
   # pushes four (the read position and the interrupted macro's name, the marker and the name
   # of the macro current before), so 65 expansions fit.
@@ -185,7 +191,7 @@ recursion_test() {
   # The argument grows by " x" at each level. At level 66 inserting the argument A (two
   # entries) is the first push that fails: the calls of A and G are open above 65 expansions.
   printf '%s\n' '%*DEFINE(G(A))(%G(%A x))' '%G(x)' after >grow.a51
-  run grow 1 grow.a51
+  run grow 1 grow.a51 30
   bounded grow
   [ "$(head -n 1 grow.stdout)" = '**** ERROR 314 (grow.a51, line #2) (0): MACRO STACK OVERFLOW' ] ||
     fail "grow: first report: $(head -n 1 grow.stdout)"
@@ -199,7 +205,7 @@ recursion_test() {
   # after the call, so the B expansions stay open: 64 of them and the outermost A fill the
   # stack, and the next A cannot be expanded (its trace pair is the innermost line).
   printf '%s\n' '%*DEFINE(A)(a%B)' '%*DEFINE(B)(b%A x)' '%A' after >mutual.a51
-  run mutual 1 mutual.a51
+  run mutual 1 mutual.a51 30
   bounded mutual
   [ "$(head -n 1 mutual.stdout)" = '**** ERROR 314 (mutual.a51, line #3) (0): MACRO STACK OVERFLOW' ] ||
     fail "mutual: first report: $(head -n 1 mutual.stdout)"
@@ -212,6 +218,16 @@ recursion_test() {
   same "mutual: the call trace below the failing call" mutual.trace.expect mutual.below
   grep -qxF "$banner" mutual.src || fail "mutual: no error banner in the output"
 
+  # A macro that calls itself twice: the first call nests until the stack is full, as for G.
+  # Going on after the report would retry the second call at each of the 65 levels on the way
+  # back, which doubles the work per level (2^65 calls); the run must end instead.
+  printf '%s\n' '%*DEFINE(R)(%R %R x)' '%R' after >twice.a51
+  run twice 1 twice.a51 30
+  bounded twice
+  [ "$(head -n 1 twice.stdout)" = '**** ERROR 314 (twice.a51, line #2) (0): MACRO STACK OVERFLOW' ] ||
+    fail "twice: first report: $(head -n 1 twice.stdout)"
+  grep -qxF "$banner" twice.src || fail "twice: no error banner in the output"
+
   # Inside an expression or an IF the calls nest in the grammar too: the parser's stack runs
   # out first and ends the run (fatal 328) before any result was written. The trace shows the
   # open EVAL calls (IF parts: built-in) and the expansions by turns.
@@ -223,7 +239,7 @@ recursion_test() {
       body='%*DEFINE(R)(%IF(1)THEN(%R)FI)' kinds='INSIDE EXPANSION: (BUILT-IN)|INSIDE EXPANSION: R'
     fi
     printf '%s\n' "$body" '%R' after >$name.a51
-    run $name 1 $name.a51
+    run $name 1 $name.a51 30
     bounded $name
     printf '\n%s\n' "$banner" >$name.expect
     same "$name: the output" $name.expect $name.src
