@@ -51,7 +51,7 @@ done <"$here/targets"
 for p in "${pids[@]}"; do wait "$p"; done
 
 status=0
-printf '%-8s %12s %10s %8s\n' target executions exec/s crashes
+printf '%-12s %12s %10s %8s\n' target executions exec/s crashes
 for name in "${names[@]}"; do
   stats=$build/findings/$name/default/fuzzer_stats
   execs=$(awk -F: '/^execs_done/ {gsub(/ /,"",$2); print $2}' "$stats" 2>/dev/null)
@@ -63,7 +63,7 @@ for name in "${names[@]}"; do
     mkdir -p "$here/$name/regressions"
     cp "$f" "$here/$name/regressions/crash-$(sha1sum "$f" | cut -c1-12)"
   done
-  printf '%-8s %12s %10s %8s\n' "$name" "${execs:-?}" "${speed:-?}" "$crashes"
+  printf '%-12s %12s %10s %8s\n' "$name" "${execs:-?}" "${speed:-?}" "$crashes"
   [ -n "$execs" ] || { echo "fuzz: $name did not run, see $build/findings/$name.log"; status=1; }
   [ "$crashes" = 0 ] || status=1
 done
