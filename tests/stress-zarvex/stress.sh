@@ -116,18 +116,23 @@ argument_test() {
     printf '%%LEN('; cat arg; printf ')\n'
     printf '%%EQS('; cat arg; printf ','; cat arg; printf ')\n'
     printf '%%SUBSTR('; cat arg; printf ',0A27FFEH,5)\n'
-    printf '%%('; cat arg; printf ')\nend\n'
+    printf '%%('; cat arg; printf ')\n'
+    printf '%%*DEFINE(INNER)(in)%%*DEFINE(BIG)('; cat arg; printf '%%INNER;'; cat arg; printf ')%%BIG\n'
+    printf '%%DEFINE(UB)('; cat arg; printf ')%%UB\nend\n'
   } >arg.a51
   # A body without parameters at source level is followed by a blank. LEN counts 10649600,
   # whose low 16 bits 8000H are -32768. SUBSTR's start 0A27FFEH is the number 7FFEH in 16 bits:
-  # the five characters from position 32766 on.
+  # the five characters from position 32766 on. BIG's body reads INNER from beyond 10 MiB into the
+  # expansion file and goes on behind the call; UB's body is stored as lines without '*'.
   {
     printf '\n'; cat arg; printf ' \n'
     printf 'x'; cat arg; printf ' \n'
     printf '08000H\n'
     printf -- '-01H\n'
     tail -c +32766 arg | head -c 5; printf '\n'
-    cat arg; printf '\nend\n'
+    cat arg; printf '\n'
+    cat arg; printf 'in;'; cat arg; printf ' \n'
+    cat arg; printf ' \nend\n'
   } >arg.expect
   run arg 0 arg.a51
   [ -s arg.stdout ] && { fail "arg reported:"; head -n 5 arg.stdout; }
@@ -229,29 +234,31 @@ recursion_test() {
   grep -qxF "$banner" twice.src || fail "twice: no error banner in the output"
 
   # Inside an expression or an IF the calls nest in the grammar too: the parser's stack runs
-  # out first and ends the run (fatal 328) before any result was written. The trace shows the
-  # open EVAL calls (IF parts: built-in) and the expansions by turns.
-  local name body kinds
+  # out first and ends the run (fatal 328) before any result was written. Entries counted as
+  # for a REPEAT (11 plus one per pass): the outer EVAL's '(' is entry 7, and each level adds
+  # METACHAR code_mark call_form call_done_in_expression for %R and METACHAR code_mark EVAL '('
+  # for the EVAL in its body, 8 entries; the 19th EVAL's '(' would be entry 151, so 19 EVAL
+  # calls and 19 expansions of R are open. In the IF each level adds if_condition then_pending
+  # THEN '(' literal_copy METACHAR call_form text_call_done METACHAR IF, 10 entries, and the
+  # 15th IF's literal_copy would be entry 151: 15 IF calls, their conditions done (built-in),
+  # and 15 expansions of R.
+  local name body kind levels
   for name in expr cond; do
     if [ $name = expr ]; then
-      body='%*DEFINE(R)(%EVAL(%R+1))' kinds='INSIDE CALL:      EVAL|INSIDE EXPANSION: R'
+      body='%*DEFINE(R)(%EVAL(%R+1))' kind='INSIDE CALL:      EVAL' levels=19
     else
-      body='%*DEFINE(R)(%IF(1)THEN(%R)FI)' kinds='INSIDE EXPANSION: (BUILT-IN)|INSIDE EXPANSION: R'
+      body='%*DEFINE(R)(%IF(1)THEN(%R)FI)' kind='INSIDE EXPANSION: (BUILT-IN)' levels=15
     fi
     printf '%s\n' "$body" '%R' after >$name.a51
     run $name 1 $name.a51 30
     bounded $name
     printf '\n%s\n' "$banner" >$name.expect
     same "$name: the output" $name.expect $name.src
-    printf '**** ERROR 328 (%s.a51, line #2) (0): UNRECOVERABLE SYNTAX ERROR, PARSER TERMINATED\n' $name \
-      >$name.first.expect
-    head -n 1 $name.stdout >$name.first
-    same "$name: the report" $name.first.expect $name.first
-    trace_of $name >$name.trace
-    [ "$(grep -c . $name.trace)" -ge 4 ] || fail "$name: short call trace"
-    awk -v kinds="$kinds" 'BEGIN { split(kinds, k, "|") }
-      $0 != k[NR % 2 ? 1 : 2] { print "line " NR ": " $0; bad = 1 } END { exit bad }' $name.trace ||
-      fail "$name: the trace does not alternate between the open calls and the expansions"
+    {
+      printf '**** ERROR 328 (%s.a51, line #2) (0): UNRECOVERABLE SYNTAX ERROR, PARSER TERMINATED\n' $name
+      for ((i = 0; i < levels; i++)); do printf '\t\t\t%s\n\t\t\tINSIDE EXPANSION: R\n' "$kind"; done
+    } >$name.stdout.expect
+    same "$name: the report" $name.stdout.expect $name.stdout
   done
 }
 
