@@ -313,13 +313,7 @@ void builtin_include(const char *name)
             // ended by a NUL and a form feed, so that its end leaves the include file.
             begin_expansion_piece();
             in.writing_expansion = true;
-            int c, last = '\n';
-            while ((c = reader_getc(in.input_file)) >= 0) {
-                unread_char(c);
-                last = c;
-            }
-            if (last != '\n' && last != '\f')
-                unread_char('\n');   // a last line without its line end still ends
+            copy_reader_text(in.input_file);
             unread_char(0);
             unread_char('\f');
             in.writing_expansion = false;

@@ -171,11 +171,19 @@ void reference_other(const char *name)
 // Each nested piece of the expansion file saves two entries on the macro stack (and an
 // expansion two more for its end marker). When they do not fit, the piece is not begun:
 // error 14, and the call or reference yields nothing, so that runaway recursion ends.
+// Until the nested pieces open at that point have ended (the macro stack is empty again), no
+// further piece is begun and nothing more is reported: a body that calls itself twice would
+// otherwise retry the second call on every level on the way back, doubling the work per level.
 bool macro_stack_has_room(int entries)
 {
+    if (!in.reading_expansion || cs.macro.top == 0)
+        cs.macro_overflowed = false;
+    if (cs.macro_overflowed)
+        return false;
     if (!in.reading_expansion || cs.macro.top + entries <= static_cast<int>(std::size(cs.macro.slots)))
         return true;
     report_error(ERR_MACRO_STACK_OVERFLOW);
+    cs.macro_overflowed = true;
     return false;
 }
 

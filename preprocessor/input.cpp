@@ -148,6 +148,27 @@ int reader_getc(TextReader *r)
     return c;
 }
 
+void copy_reader_text(TextReader *r)
+{
+    int c, last = '\n', piece = 0;
+    bool after_nul = false;
+    while ((c = reader_getc(r)) >= 0) {
+        if (c == 0)
+            after_nul = true;
+        if (!after_nul) {
+            unread_char(c);
+            last = c;
+        }
+        piece += 1;
+        if (c == '\n' || c == FORM_FEED || piece == LINE_PIECE) {
+            piece = 0;
+            after_nul = false;
+        }
+    }
+    if (last != '\n' && last != FORM_FEED)
+        unread_char('\n');   // a last line without its line end still ends
+}
+
 void close_text_reader(TextReader *r)
 {
     if (!r)
@@ -184,8 +205,11 @@ int next_char()
     }
 
     in.last_expansion_byte = -1;
-    if (in.line_buffer[in.line_index] == '\0' && read_source_line() == -1)
-        return -1;
+    // A NUL ends the delivery of its line, also when it is the line's first character: source
+    // NUL bytes never reach the expansion file, where a NUL ends a piece.
+    while (in.line_buffer[in.line_index] == '\0')
+        if (read_source_line() == -1)
+            return -1;
     ch = static_cast<unsigned char>(in.line_buffer[in.line_index]);
     in.line_index += 1;
     if ((in.at_line_start && ch == '$') || (ch == scan.metachar && !in.include_line)) {

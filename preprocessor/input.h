@@ -87,4 +87,8 @@ void close_all_files();
 
 TextReader *open_text_reader(const char *name);
 int reader_getc(TextReader *r);
+// Writes the rest of the stream into the expansion file (writing mode), line by line as the
+// source reader delivers it: what follows a NUL in a line (or 255-character piece) is left out,
+// and a last line without its line end gets one.
+void copy_reader_text(TextReader *r);
 void close_text_reader(TextReader *r);

@@ -31,6 +31,7 @@ struct CallStacks {
     int expansion_depth = 0;
     bool include_entered = false;
     bool keep_position = false;
+    bool macro_overflowed = false;   // error 14 was reported; the pieces open then still unwind
 };
 extern CallStacks cs;
 

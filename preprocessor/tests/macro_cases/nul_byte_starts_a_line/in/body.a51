@@ -1,0 +1,4 @@
+%*DEFINE(M)(
+$include(nul.inc)
+after)%M
+end

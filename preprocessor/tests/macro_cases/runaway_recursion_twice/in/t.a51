@@ -1,0 +1,3 @@
+%*DEFINE(R)(%R %R x)
+%R
+after
