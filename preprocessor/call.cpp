@@ -344,13 +344,7 @@ void insert_argument(int n)
     begin_expansion_piece();
     cs.keep_position = false;
     in.raw_expansion_read = true;
-    for (int nuls = 0; nuls < n;) {
-        int c = next_char();
-        if (c < 0)
-            break;
-        if (c == 0)
-            ++nuls;
-    }
+    read_past_nuls(n);
     cs.parameter_index = 0;
     in.raw_expansion_read = false;
 }

@@ -180,6 +180,45 @@ void close_text_reader(TextReader *r)
 // ---------------------------------------------------------------------------------------------
 // Reading characters
 
+void read_past_nuls(int n)
+{
+    // Fast path: the n NULs lie in the file from the read position on. Reading them one by one
+    // through next_char would only move the position and count the characters.
+    const long start = in.read_position;
+    const size_t size = in.expansion.size();
+    if (in.reading_expansion && in.raw_expansion_read && scan.current_char != -1 && n > 0 && start >= 0 &&
+        static_cast<size_t>(start) < size) {
+        const unsigned char *base = in.expansion.data();
+        const unsigned char *p = base + start;
+        int found = 0;
+        while (found < n) {
+            const void *nul = std::memchr(p, 0, size - static_cast<size_t>(p - base));
+            if (!nul)
+                break;
+            p = static_cast<const unsigned char *>(nul) + 1;
+            ++found;
+        }
+        if (found == n) {
+            const long end = static_cast<long>(p - base);
+            if (in.at_line_start && base[start] == '$')
+                in.include_line = true;
+            in.at_line_start = false;
+            in.chars_delivered += static_cast<unsigned long>(end - start);
+            in.last_expansion_byte = end - 1;
+            in.read_position = end;
+            in.stream_position = end;
+            return;
+        }
+    }
+    for (int nuls = 0; nuls < n;) {
+        int c = next_char();
+        if (c < 0)
+            break;
+        if (c == 0)
+            ++nuls;
+    }
+}
+
 int next_char()
 {
     if (scan.current_char == -1)

@@ -24,7 +24,7 @@ void put_char(int c)
 {
     if (!out.file)
         return;
-    std::putc(c, out.file);
+    putc_unlocked(c, out.file);   // one thread writes the destination
     if (c == '\n' && out.marker_pending) {
         out.marker_pending = false;
         std::fprintf(out.file, "# %d \"%s\"\n", in.current_line, in.current_file_name);

@@ -51,7 +51,10 @@ void trace_push(const char *name, int kind)
         report_error(cs.trace.overflow_error);
         return;
     }
-    cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(heap_copy(name ? name : ""));
+    // Each slot keeps its name in a string of its own that is reused, so a call allocates nothing.
+    std::string &copy = cs.trace_names[cs.trace.top / 2];
+    copy.assign(name ? name : "");
+    cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(copy.c_str());
     cs.trace.slots[cs.trace.top++] = kind;
 }
 
@@ -62,7 +65,6 @@ void trace_pop_pair()
         return;
     }
     cs.trace.top -= 2;
-    free_storage(reinterpret_cast<void *>(cs.trace.slots[cs.trace.top]));
     cs.trace.slots[cs.trace.top] = 0;
 }
 

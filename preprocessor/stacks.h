@@ -4,9 +4,11 @@
 // The state stack keeps what an interrupted argument, body or expression had collected; the call
 // trace keeps (name, kind) pairs of the calls in progress for error reports (kind 0 call, 1
 // expansion, other built-in); the macro stack keeps saved read positions of the expansion file and
-// the names of interrupted expansions. Entries are word-sized: numbers or pointers to texts.
+// the names of interrupted expansions. Entries are word-sized: numbers or pointers to texts. The call
+// trace's names are copies kept in trace_names, one per pair.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct Definition;
 
@@ -31,7 +33,8 @@ struct CallStacks {
     int expansion_depth = 0;
     bool include_entered = false;
     bool keep_position = false;
-    bool macro_overflowed = false;   // error 14 was reported; the pieces open then still unwind
+    bool macro_overflowed = false;
+    std::string trace_names[128];    // the names the call trace's pairs point to   // error 14 was reported; the pieces open then still unwind
 };
 extern CallStacks cs;
 

@@ -106,7 +106,8 @@ void normalize_name(const char *text)
             report_error(ERR_PATTERN_TOO_LONG);
             break;
         }
-        sym.name_buffer[n++] = static_cast<char>(std::toupper(*p));
+        // Upper case as toupper gives it in the C locale the program runs in.
+        sym.name_buffer[n++] = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - ('a' - 'A') : *p);
     }
     sym.name_buffer[n] = '\0';
 }
@@ -163,11 +164,12 @@ Definition *find_definition(const char *text)
 {
     normalize_name(text);
     auto &index = definition_index();
-    auto it = index.find(sym.name_buffer);
+    const std::string key(sym.name_buffer);
+    auto it = index.find(key);
     if (it == index.end())
         return nullptr;
     for (auto d = it->second.rbegin(); d != it->second.rend(); ++d)
-        if (!(*d)->name.empty() && (*d)->name == sym.name_buffer)
+        if (!(*d)->name.empty() && (*d)->name == key)
             return *d;
     return nullptr;
 }
