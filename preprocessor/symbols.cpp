@@ -160,18 +160,41 @@ bool check_identifier()
     return ok;
 }
 
+// The last name looked up and what it found: a call looks up its macro's name several times.
+// Naming a record anew (set_definition_name) makes the remembered answer stale; a record whose
+// name was cleared no longer matches it.
+namespace {
+struct LastDefinitionLookup {
+    std::string key;
+    Definition *found = nullptr;
+    unsigned long generation = 0;
+    bool valid = false;
+};
+LastDefinitionLookup last_lookup;
+unsigned long naming_generation = 1;
+} // namespace
+
 Definition *find_definition(const char *text)
 {
     normalize_name(text);
+    if (last_lookup.valid && last_lookup.generation == naming_generation && last_lookup.key == sym.name_buffer &&
+        (!last_lookup.found || last_lookup.found->name == last_lookup.key))
+        return last_lookup.found;
     auto &index = definition_index();
     const std::string key(sym.name_buffer);
+    Definition *found = nullptr;
     auto it = index.find(key);
-    if (it == index.end())
-        return nullptr;
-    for (auto d = it->second.rbegin(); d != it->second.rend(); ++d)
-        if (!(*d)->name.empty() && (*d)->name == key)
-            return *d;
-    return nullptr;
+    if (it != index.end())
+        for (auto d = it->second.rbegin(); d != it->second.rend(); ++d)
+            if (!(*d)->name.empty() && (*d)->name == key) {
+                found = *d;
+                break;
+            }
+    last_lookup.key = key;
+    last_lookup.found = found;
+    last_lookup.generation = naming_generation;
+    last_lookup.valid = true;
+    return found;
 }
 
 Definition *new_definition()
@@ -185,6 +208,7 @@ Definition *new_definition()
 void set_definition_name(Definition *d, const char *normalised_name)
 {
     d->name = normalised_name;
+    naming_generation += 1;
     std::vector<Definition *> &records = definition_index()[d->name];
     bool listed = false;
     for (Definition *r : records)
@@ -202,7 +226,11 @@ void set_definition_name(Definition *d, const char *normalised_name)
             }
 }
 
-void clear_definition_name(Definition *d) { d->name.clear(); }
+void clear_definition_name(Definition *d)
+{
+    d->name.clear();
+    naming_generation += 1;
+}
 
 ParameterNode *find_parameter(Definition *d, const char *text)
 {
