@@ -13,6 +13,8 @@
 #   recursion  macros that call themselves without end (through a growing argument, through
 #              another macro, inside an expression, inside an IF): each run ends with its error
 #              reports and status 1, no crash, and little output.
+#   errors     faulty calls that once kept reporting without end: each run ends with status 1
+#              and little output.
 #
 # The sources are generated into a temporary directory at run time; every expected output is
 # worked out here from the macro language's rules, not taken from a run.
@@ -262,11 +264,26 @@ recursion_test() {
   done
 }
 
+# ---------------------------------------------------------------------------------------------
+errors_test() {
+  ulimit -f 8192
+  # A call of P inside an expression without P's leading '(' is error 311 for the P call inside
+  # the EVAL call; what follows must not repeat reports for ever.
+  printf '%s\n' '%EVAL(%DEFINE(P(A))()%P))' next >paren.a51
+  run paren 1 paren.a51 30
+  bounded paren
+  printf '**** ERROR 311 (paren.a51, line #1) (0): MISSING DELIMETER\n\t\t\tINSIDE CALL:      P\n\t\t\tINSIDE CALL:      EVAL\n' \
+    >paren.first.expect
+  head -n 3 paren.stdout >paren.first
+  same "paren: the first report" paren.first.expect paren.first
+}
+
 case $test_name in
   copy) copy_test ;;
   argument) argument_test ;;
   parens) parens_test ;;
   recursion) recursion_test ;;
+  errors) errors_test ;;
   *) echo "stress.sh: unknown test $test_name"; exit 2 ;;
 esac
 exit $failed
