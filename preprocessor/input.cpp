@@ -7,6 +7,7 @@
 // saved on the macro stack is restored, and the outermost piece ends at `outer_end`.
 #include "input.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -447,6 +448,7 @@ void open_expansion_file()
 {
     in.expansion.clear();
     in.newline_count.clear();
+    in.appended_pieces.clear();
     in.stream_position = 0;
     in.expansion_open = true;
 }
@@ -455,6 +457,7 @@ void remove_expansion_file()
 {
     in.expansion.clear();
     in.newline_count.clear();
+    in.appended_pieces.clear();
     in.stream_position = 0;
     in.expansion_open = false;
 }
@@ -462,12 +465,38 @@ void remove_expansion_file()
 void begin_expansion_piece()
 {
     const char *name = cs.current_expansion ? heap_copy(cs.current_expansion->name.c_str()) : nullptr;
+    const int top = cs.macro.top;
     push_text(cs.macro, name);
     stack_push(cs.macro, in.read_position);
     if (!cs.keep_position) {
         in.stream_position = static_cast<long>(in.expansion.size());
         in.read_position = in.stream_position;
+        if (cs.macro.top == top + 2)
+            in.appended_pieces.push_back({cs.macro.top, in.stream_position});
     }
+}
+
+// Called when a piece has ended and its saved entries are popped: when it was appended at the end
+// of the file, nothing behind its start is read again (the pieces begun inside it have ended
+// before it), so the file is cut back to there. The read position and the outermost end lie
+// before it anyway. The last byte delivered may lie inside it, but end_of_piece runs within
+// next_char, which delivers another byte (or leaves the file) before anything looks at it.
+static void reclaim_finished_piece()
+{
+    auto &pieces = in.appended_pieces;
+    const int ended_top = cs.macro.top + 2;
+    while (!pieces.empty() && pieces.back().macro_top > ended_top)
+        pieces.pop_back();   // out of step with the macro stack: forget them, cut nothing
+    if (pieces.empty() || pieces.back().macro_top != ended_top)
+        return;
+    long keep = pieces.back().start;
+    pieces.pop_back();
+    keep = std::max({keep, in.read_position, in.outer_end + 1, in.outer_blank + 1});
+    if (keep >= static_cast<long>(in.expansion.size()))
+        return;
+    in.expansion.resize(static_cast<size_t>(keep));
+    in.newline_count.resize(static_cast<size_t>(keep));
+    in.stream_position = std::min(in.stream_position, keep);
 }
 
 void end_of_piece()
@@ -493,6 +522,7 @@ void end_of_piece()
     const char *name = pop_name(cs.macro);
     if (name)
         cs.current_expansion = definition_named(name);
+    reclaim_finished_piece();
 }
 
 void leave_expansion_file()

@@ -54,7 +54,12 @@ struct Input {
     int16_t expansion_newlines = 0;
     long last_expansion_byte = -1;              // position of the last byte delivered from the file
     long outer_blank = -1;
-    unsigned long chars_delivered = 0;          // characters next_char has returned (progress of the input)                      // position of the blank written after an outermost body
+    unsigned long chars_delivered = 0;          // characters next_char has returned (progress of the input)
+    // Pieces appended at the end of the file, innermost last: the macro stack's height once the
+    // piece's entries were pushed, and the piece's first byte. When such a piece has been read,
+    // the file is cut back to its start, so that the file does not grow with each call.
+    struct AppendedPiece { int macro_top; long start; };
+    std::vector<AppendedPiece> appended_pieces;
 };
 extern Input in;
 
