@@ -360,7 +360,10 @@ TextLine *append_text_line(const char *text)
     return ms.text_list_head;
 }
 
-void close_text_list() { ms.text_list_tail = nullptr; }
+// A call interrupts the body: the lines so far belong to the grammar's value now (continue_body
+// hands them back), and what is collected next - the body of a DEFINE inside this body, say -
+// starts a list of its own, also when it has no lines at all.
+void close_text_list() { ms.text_list_head = ms.text_list_tail = nullptr; }
 
 void set_text_list(TextLine *list)
 {

@@ -1,0 +1,4 @@
+%DEFINE(O)(line1
+%DEFINE(I)()rest)[%I]
+[%O]
+end
