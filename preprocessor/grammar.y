@@ -461,13 +461,27 @@ void skip_rest_of_group()
 }
 
 // A recovery that keeps meeting the same error without the input moving on would never end:
-// after many such rounds the parser gives up.
+// after many such rounds the parser gives up. The position is where reading stands, not how many
+// characters were delivered: a recovery that puts a ')' back and meets it again delivers one
+// character per round without moving on.
 static bool recovery_makes_no_progress()
 {
-    static unsigned long last_position = ~0ul;
+    struct Position {
+        unsigned long pieces_read;
+        int line_index;
+        bool reading_expansion;
+        long read_position;
+        bool operator!=(const Position &o) const
+        {
+            return pieces_read != o.pieces_read || line_index != o.line_index ||
+                   reading_expansion != o.reading_expansion || read_position != o.read_position;
+        }
+    };
+    static Position last{~0ul, -1, false, -1};
     static int rounds = 0;
-    if (in.chars_delivered != last_position) {
-        last_position = in.chars_delivered;
+    const Position now{in.pieces_read, in.line_index, in.reading_expansion, in.reading_expansion ? in.read_position : 0};
+    if (now != last) {
+        last = now;
         rounds = 0;
         return false;
     }

@@ -331,6 +331,7 @@ int read_source_line()
             b[i + 1] = '\0';
             in.line_index = 0;
             in.at_line_start = true;
+            in.pieces_read += 1;
             return 1;
         }
         if (ch == -1) {
@@ -349,6 +350,7 @@ int read_source_line()
             b[i + 1] = '\0';
             in.line_index = 0;
             in.at_line_start = true;
+            in.pieces_read += 1;
             return 1;
         }
         b[i++] = static_cast<char>(ch);

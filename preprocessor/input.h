@@ -55,6 +55,7 @@ struct Input {
     long last_expansion_byte = -1;              // position of the last byte delivered from the file
     long outer_blank = -1;
     unsigned long chars_delivered = 0;          // characters next_char has returned (progress of the input)
+    unsigned long pieces_read = 0;              // lines (or pieces of long lines) read from source files
     // Pieces appended at the end of the file, innermost last: the macro stack's height once the
     // piece's entries were pushed, and the piece's first byte. When such a piece has been read,
     // the file is cut back to its start, so that the file does not grow with each call.

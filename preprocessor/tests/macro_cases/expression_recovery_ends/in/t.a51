@@ -1,0 +1,2 @@
+%EVAL(%DEFINE(P(A))()%P))
+next
