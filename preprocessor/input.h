@@ -93,8 +93,8 @@ void close_all_files();
 
 TextReader *open_text_reader(const char *name);
 int reader_getc(TextReader *r);
-// Reads on (raw_expansion_read set) until n NUL bytes have been read, as that many calls of next_char
-// would, or until the input ends.
+// Reads on (raw_expansion_read set) until n NUL bytes have been read, leaving the input as reading
+// them one by one with next_char would, or until the input ends.
 void read_past_nuls(int n);
 // Writes the rest of the stream into the expansion file (writing mode), line by line as the
 // source reader delivers it: what follows a NUL in a line (or 255-character piece) is left out,
