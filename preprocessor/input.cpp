@@ -264,6 +264,22 @@ int next_char()
     return ch;
 }
 
+bool at_nested_body_end()
+{
+    if (!in.reading_expansion || in.writing_expansion || in.raw_expansion_read ||
+        in.read_position == in.outer_end || in.read_position >= static_cast<long>(in.expansion.size()) ||
+        in.expansion[static_cast<size_t>(in.read_position)] != 0)
+        return false;
+    // The marker -1 on top of the macro stack: the NUL ends a macro body, not an argument or a result.
+    const WordStack &m = cs.macro;
+    return m.top >= 2 && !m.is_text[m.top - 1] && m.slots[m.top - 1] == -1;
+}
+
+void step_over_body_end()
+{
+    in.read_position += 1;
+}
+
 void write_expansion_char(int c)
 {
     size_t p = static_cast<size_t>(in.stream_position);

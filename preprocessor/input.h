@@ -93,6 +93,12 @@ void close_all_files();
 
 TextReader *open_text_reader(const char *name);
 int reader_getc(TextReader *r);
+// True when the next byte to read is the NUL that ends the body of an expansion begun inside the
+// expansion file (no blank follows such a body). step_over_body_end then passes that NUL as if it
+// were a blank that ends the word being read, without ending the expansion: stepping the character
+// back returns to the NUL, whose reading ends the expansion as usual.
+bool at_nested_body_end();
+void step_over_body_end();
 // Reads on (raw_expansion_read set) until n NUL bytes have been read, leaving the input as reading
 // them one by one with next_char would, or until the input ends.
 void read_past_nuls(int n);

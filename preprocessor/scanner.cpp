@@ -8,6 +8,7 @@
 #include "scanner.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "diag.h"
@@ -92,6 +93,25 @@ int copy_text()
     return T_METACHAR;
 }
 
+// The name after a metacharacter can end exactly where the body of an expansion begun inside the
+// expansion file ends (such a body has no blank after it). When the name is a parameter or local of
+// that expansion, it ends there, before the body's NUL is read, so it is looked up while that
+// expansion is still current. Any other name reads on behind the body as before.
+static bool name_ends_with_body()
+{
+    if (scan.previous_token != T_METACHAR || scan.delimiter != ' ' || scan.pattern_argument_mode ||
+        scan.expression_mode || !cs.current_expansion || scan.word_length >= 31 || !at_nested_body_end())
+        return false;
+    const int saved_index = cs.parameter_index;
+    char saved_name[sizeof sym.name_buffer];
+    std::memcpy(saved_name, sym.name_buffer, sizeof saved_name);
+    const char *name = scan.token_text.c_str();
+    bool named = find_parameter(cs.current_expansion, name) || find_local(cs.current_expansion, name);
+    cs.parameter_index = saved_index;
+    std::memcpy(sym.name_buffer, saved_name, sizeof saved_name);
+    return named;
+}
+
 void collect_word()
 {
     int ch = read_current();
@@ -105,6 +125,11 @@ void collect_word()
         scan.token_text += static_cast<char>(ch);
         scan.word_length += 1;
         count_newline(ch);
+        if (name_ends_with_body()) {
+            step_over_body_end();
+            ch = scan.current_char = ' ';
+            break;
+        }
         ch = read_current();
     }
     if (scan.append_blank)
