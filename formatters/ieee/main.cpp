@@ -120,7 +120,7 @@ Files parse_options(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    startup_step(argc, argv, {"8051 IEEE695 formatter", usage_text, 0});
+    startup_step(argc, argv, {"8051 IEEE695 formatter", usage_text, 0, "Fatal error: cannot write standard output\n"});
     const Files files = parse_options(argc, argv);
 
     env_init();
