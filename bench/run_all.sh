@@ -23,6 +23,17 @@ for script in bench/*/run.sh; do
   fi
   echo >>"$out.tmp"
 done
+{
+  echo "## Summary"
+  echo
+  if grep -q -i 'not met' "$out.tmp"; then
+    echo "Targets missed in this run:"
+    echo
+    grep -i 'not met' "$out.tmp" | sed 's/^- //; s/^/- /'
+  else
+    echo "Every target was met in this run."
+  fi
+} >>"$out.tmp"
 mv "$out.tmp" "$out"
 cat "$out"
 exit $status
