@@ -5,6 +5,9 @@ command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v bison >/dev/null 2>&1 || missing="$missing bison"
 command -v srec_cat >/dev/null 2>&1 || missing="$missing srecord"
+command -v mandoc >/dev/null 2>&1 || missing="$missing mandoc"
+command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
+command -v man >/dev/null 2>&1 || missing="$missing man-db"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -n "$missing" ] || exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
