@@ -6,7 +6,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "diag.h"
@@ -18,16 +20,25 @@
 Symbols sym;
 
 namespace {
-std::unordered_map<std::string, Symbol *> &symbol_index()
+// The indexes are keyed by views, so that a lookup hashes the name buffer in place instead of
+// building a string. A symbol's key views the name of the first entry of that name (entries are
+// never freed); a definition's key views a copy kept for the whole run.
+std::unordered_map<std::string_view, Symbol *> &symbol_index()
 {
-    static std::unordered_map<std::string, Symbol *> index;
+    static std::unordered_map<std::string_view, Symbol *> index;
     return index;
 }
-std::unordered_map<std::string, std::vector<Definition *>> &definition_index()
+std::unordered_map<std::string_view, std::vector<Definition *>> &definition_index()
 {
-    static std::unordered_map<std::string, std::vector<Definition *>> index;
+    static std::unordered_map<std::string_view, std::vector<Definition *>> index;
     return index;
 }
+std::string_view kept_key(const std::string &name)
+{
+    static std::unordered_set<std::string> keys;
+    return *keys.insert(name).first;
+}
+std::string_view name_in_buffer() { return std::string_view(sym.name_buffer); }
 
 struct KeywordRow {
     const char *name;
@@ -63,7 +74,7 @@ bool is_name_char(int c) { return std::isalnum(c) || c == '_' || c == '?'; }
 Symbol *find_entry(bool skip_user_names)
 {
     auto &index = symbol_index();
-    auto it = index.find(sym.name_buffer);
+    auto it = index.find(name_in_buffer());
     if (it == index.end())
         return nullptr;
     for (Symbol *e = it->second; e; e = e->older_same_name)
@@ -135,9 +146,14 @@ Symbol *install_symbol(const char *text, int token, int argument_delimiter, int3
     e->value_kind = NUMBER_VALUE;
     e->next = sym.head;
     sym.head = e;
-    Symbol *&chain = symbol_index()[e->name];
-    e->older_same_name = chain;
-    chain = e;
+    auto &index = symbol_index();
+    auto it = index.find(e->name);
+    if (it == index.end()) {
+        index.emplace(std::string_view(e->name), e);
+    } else {
+        e->older_same_name = it->second;
+        it->second = e;
+    }
     return e;
 }
 
@@ -177,11 +193,11 @@ unsigned long naming_generation = 1;
 Definition *find_definition(const char *text)
 {
     normalize_name(text);
-    if (last_lookup.valid && last_lookup.generation == naming_generation && last_lookup.key == sym.name_buffer &&
+    const std::string_view key = name_in_buffer();
+    if (last_lookup.valid && last_lookup.generation == naming_generation && last_lookup.key == key &&
         (!last_lookup.found || last_lookup.found->name == last_lookup.key))
         return last_lookup.found;
     auto &index = definition_index();
-    const std::string key(sym.name_buffer);
     Definition *found = nullptr;
     auto it = index.find(key);
     if (it != index.end())
@@ -209,7 +225,11 @@ void set_definition_name(Definition *d, const char *normalised_name)
 {
     d->name = normalised_name;
     naming_generation += 1;
-    std::vector<Definition *> &records = definition_index()[d->name];
+    auto &definitions = definition_index();
+    auto known = definitions.find(d->name);
+    if (known == definitions.end())
+        known = definitions.emplace(kept_key(d->name), std::vector<Definition *>()).first;
+    std::vector<Definition *> &records = known->second;
     bool listed = false;
     for (Definition *r : records)
         listed = listed || r == d;
@@ -236,10 +256,11 @@ ParameterNode *find_parameter(Definition *d, const char *text)
 {
     normalize_name(text);
     cs.parameter_index = 0;
+    const std::string_view name = name_in_buffer();
     if (d)
         for (ParameterNode *p = d->parameters; p; p = p->next) {
             cs.parameter_index += 1;
-            if (p->name == sym.name_buffer)
+            if (p->name == name)
                 return p;
         }
     cs.parameter_index = 0;
@@ -249,9 +270,10 @@ ParameterNode *find_parameter(Definition *d, const char *text)
 LocalNode *find_local(Definition *d, const char *text)
 {
     normalize_name(text);
+    const std::string_view name = name_in_buffer();
     if (d)
         for (LocalNode *l = d->locals; l; l = l->next)
-            if (l->name == sym.name_buffer)
+            if (l->name == name)
                 return l;
     return nullptr;
 }
