@@ -72,14 +72,21 @@ void end_expansion(Definition *d)
         trace_pop_pair();
 }
 
-Definition *definition_named(const char *name)
+} // namespace
+
+// The name an expansion saves on the macro stack, to be looked up again when the piece ends. Names
+// are kept once for the whole run (there are only as many as macro names), so that saving one
+// allocates nothing.
+const char *saved_expansion_name(const Definition *d)
 {
-    if (!name)
+    if (!d)
         return nullptr;
-    Definition *d = find_definition(name);
-    free_storage(const_cast<char *>(name));
-    return d;
+    static std::unordered_set<std::string> names;
+    return names.insert(d->name).first->c_str();
 }
+
+namespace {
+Definition *definition_named(const char *name) { return name ? find_definition(name) : nullptr; }
 
 const char *file_name_part(const char *name)
 {
@@ -280,31 +287,10 @@ void step_over_body_end()
     in.read_position += 1;
 }
 
-void write_expansion_char(int c)
+void grow_expansion_file(size_t p)
 {
-    size_t p = static_cast<size_t>(in.stream_position);
-    if (p >= in.expansion.size()) {
-        in.expansion.resize(p + 1, 0);
-        in.newline_count.resize(p + 1, 0);
-    }
-    in.expansion[p] = static_cast<unsigned char>(c);
-    in.newline_count[p] = 0;
-    in.stream_position += 1;
-}
-
-void unread_char(int c)
-{
-    if (!in.reading_expansion) {
-        if (c != -1 && in.line_index > 0)
-            in.line_index -= 1;
-    } else if (!in.writing_expansion) {
-        if (in.read_position > 0)
-            in.read_position -= 1;
-    } else {
-        write_expansion_char(c);
-        if (in.outer_end == 0)
-            in.read_position += 1;
-    }
+    in.expansion.resize(p + 1, 0);
+    in.newline_count.resize(p + 1, 0);
 }
 
 void count_newline(int c)
@@ -482,7 +468,7 @@ void remove_expansion_file()
 
 void begin_expansion_piece()
 {
-    const char *name = cs.current_expansion ? heap_copy(cs.current_expansion->name.c_str()) : nullptr;
+    const char *name = saved_expansion_name(cs.current_expansion);
     const int top = cs.macro.top;
     push_text(cs.macro, name);
     stack_push(cs.macro, in.read_position);

@@ -65,13 +65,18 @@ struct Input {
 extern Input in;
 
 int next_char();
-void unread_char(int c);
+// Steps back over the character c just read; in writing mode, writes c to the expansion file.
+inline void unread_char(int c);
 void count_newline(int c);
 void track_paren(int c);
 int read_source_line();
 void include_line_rewrite(int i);
 void blank_include_text();
 
+struct Definition;
+// The name saved on the macro stack for the expansion of d (none for no expansion); it lives for
+// the whole run.
+const char *saved_expansion_name(const Definition *d);
 void begin_expansion_piece();
 void end_of_piece();
 void leave_expansion_file();
@@ -81,8 +86,35 @@ void store_loop_text(int kind);     // T_WHILE or T_REPEAT
 void rewind_loop_text(int kind);
 void skip_group();
 
+// Makes the expansion file long enough to hold a byte at position p.
+void grow_expansion_file(size_t p);
+
 // Writes one byte at the expansion file's stream position (what unread_char does in writing mode).
-void write_expansion_char(int c);
+// Both run once per character, so they are inline.
+inline void write_expansion_char(int c)
+{
+    const size_t p = static_cast<size_t>(in.stream_position);
+    if (p >= in.expansion.size())
+        grow_expansion_file(p);
+    in.expansion[p] = static_cast<unsigned char>(c);
+    in.newline_count[p] = 0;
+    in.stream_position += 1;
+}
+
+inline void unread_char(int c)
+{
+    if (!in.reading_expansion) {
+        if (c != -1 && in.line_index > 0)
+            in.line_index -= 1;
+    } else if (!in.writing_expansion) {
+        if (in.read_position > 0)
+            in.read_position -= 1;
+    } else {
+        write_expansion_char(c);
+        if (in.outer_end == 0)
+            in.read_position += 1;
+    }
+}
 
 void open_files(bool include);
 // A copy of a file name that lives for the whole run (one per distinct name).

@@ -20,16 +20,10 @@ void close_destination()
         out.write_failed = true;
 }
 
-void put_char(int c)
+void write_pending_marker()
 {
-    if (!out.file)
-        return;
-    putc_unlocked(c, out.file);   // one thread writes the destination
-    if (c == '\n' && out.marker_pending) {
-        out.marker_pending = false;
-        std::fprintf(out.file, "# %d \"%s\"\n", in.current_line, in.current_file_name);
-    }
-    out.last_output_char = c;
+    out.marker_pending = false;
+    std::fprintf(out.file, "# %d \"%s\"\n", in.current_line, in.current_file_name);
 }
 
 void put_text(const char *s)

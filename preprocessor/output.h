@@ -13,6 +13,17 @@ extern Output out;
 
 // Flushes and closes the destination; a failed write sets write_failed.
 void close_destination();
-void put_char(int c);
+// Writes the line marker that waits for the end of the current output line.
+void write_pending_marker();
+// Runs once per character written, so it is inline.
+inline void put_char(int c)
+{
+    if (!out.file)
+        return;
+    putc_unlocked(c, out.file);   // one thread writes the destination
+    if (c == '\n' && out.marker_pending)
+        write_pending_marker();
+    out.last_output_char = c;
+}
 void put_text(const char *s);
 void put_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
