@@ -320,7 +320,7 @@ void expand_macro(Definition *d)
     if (nested) {
         // Marks where this expansion began: when its body's NUL is read, the expansion
         // that was current before (or none) becomes current again.
-        push_text(cs.macro, saved_expansion_name(cs.current_expansion));
+        push_text(cs.macro, cs.current_expansion ? heap_copy(cs.current_expansion->name.c_str()) : nullptr);
         stack_push(cs.macro, -1);
     }
     cs.current_expansion = d;

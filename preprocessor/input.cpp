@@ -72,21 +72,14 @@ void end_expansion(Definition *d)
         trace_pop_pair();
 }
 
-} // namespace
-
-// The name an expansion saves on the macro stack, to be looked up again when the piece ends. Names
-// are kept once for the whole run (there are only as many as macro names), so that saving one
-// allocates nothing.
-const char *saved_expansion_name(const Definition *d)
+Definition *definition_named(const char *name)
 {
-    if (!d)
+    if (!name)
         return nullptr;
-    static std::unordered_set<std::string> names;
-    return names.insert(d->name).first->c_str();
+    Definition *d = find_definition(name);
+    free_storage(const_cast<char *>(name));
+    return d;
 }
-
-namespace {
-Definition *definition_named(const char *name) { return name ? find_definition(name) : nullptr; }
 
 const char *file_name_part(const char *name)
 {
@@ -227,7 +220,7 @@ void read_past_nuls(int n)
     }
 }
 
-int next_char()
+int read_next_char()
 {
     if (scan.current_char == -1)
         fatal_error(ERR_PREMATURE_EOF);
@@ -468,7 +461,7 @@ void remove_expansion_file()
 
 void begin_expansion_piece()
 {
-    const char *name = saved_expansion_name(cs.current_expansion);
+    const char *name = cs.current_expansion ? heap_copy(cs.current_expansion->name.c_str()) : nullptr;
     const int top = cs.macro.top;
     push_text(cs.macro, name);
     stack_push(cs.macro, in.read_position);

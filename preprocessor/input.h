@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "scanner.h"
+
 // A source or include file read as a text stream: a carriage return right before a newline is
 // dropped. Reads through its own buffer.
 struct TextReader {
@@ -64,7 +66,31 @@ struct Input {
 };
 extern Input in;
 
-int next_char();
+// The scanner's character source, all cases.
+int read_next_char();
+
+// The scanner's character source. A plain byte of a piece of the expansion file, the most common
+// case, is delivered here; everything else (ends of pieces, source lines, the end) goes through
+// read_next_char.
+inline int next_char()
+{
+    const long p = in.read_position;
+    if (in.reading_expansion && !in.raw_expansion_read && scan.current_char != -1 && p != in.outer_end &&
+        p >= 0 && p < static_cast<long>(in.expansion.size())) {
+        const int ch = in.expansion[static_cast<size_t>(p)];
+        if (ch != 0) {
+            in.stream_position = p + 1;
+            in.last_expansion_byte = p;
+            in.read_position = p + 1;
+            if (in.at_line_start && ch == '$')
+                in.include_line = true;
+            in.at_line_start = false;
+            in.chars_delivered += 1;
+            return ch;
+        }
+    }
+    return read_next_char();
+}
 // Steps back over the character c just read; in writing mode, writes c to the expansion file.
 inline void unread_char(int c);
 void count_newline(int c);
@@ -73,10 +99,6 @@ int read_source_line();
 void include_line_rewrite(int i);
 void blank_include_text();
 
-struct Definition;
-// The name saved on the macro stack for the expansion of d (none for no expansion); it lives for
-// the whole run.
-const char *saved_expansion_name(const Definition *d);
 void begin_expansion_piece();
 void end_of_piece();
 void leave_expansion_file();
