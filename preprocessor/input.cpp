@@ -286,10 +286,8 @@ void grow_expansion_file(size_t p)
     in.newline_count.resize(p + 1, 0);
 }
 
-void count_newline(int c)
+void count_line_end()
 {
-    if (c != '\n')
-        return;
     long p = in.last_expansion_byte;
     bool from_expansion = p >= 0 && p < static_cast<long>(in.expansion.size()) &&
                           in.expansion[static_cast<size_t>(p)] == '\n';

@@ -93,7 +93,13 @@ inline int next_char()
 }
 // Steps back over the character c just read; in writing mode, writes c to the expansion file.
 inline void unread_char(int c);
-void count_newline(int c);
+// Counts the newline just read: a source line, or one absorbed by an expansion.
+void count_line_end();
+inline void count_newline(int c)
+{
+    if (c == '\n')
+        count_line_end();
+}
 void track_paren(int c);
 int read_source_line();
 void include_line_rewrite(int i);
