@@ -8,7 +8,9 @@
 // argument's own NUL then returns the reader to the body.
 #include "call.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -248,7 +250,7 @@ void reference_symbol(const char *name)
 void push_call_state(Definition *d)
 {
     stack_push(cs.state, cs.parameter_index);
-    push_text(cs.state, pool_copy(d ? d->name.c_str() : ""));
+    push_text(cs.state, d ? kept_definition_name(d) : "");
     cs.current_call = nullptr;
 }
 
@@ -297,12 +299,11 @@ void expand_macro(Definition *d)
         unread_char(scan.metachar);
         unread_char('(');
     }
-    for (TextLine *line = d->body; line; line = line->next)
-        for (unsigned char c : line->text) {
-            unread_char(c);
-            if (c == '\n')
-                in.expansion_newlines += 1;
-        }
+    for (TextLine *line = d->body; line; line = line->next) {
+        write_expansion_text(line->text.data(), line->text.size());
+        const auto newlines = std::count(line->text.begin(), line->text.end(), '\n');
+        in.expansion_newlines = static_cast<int16_t>(in.expansion_newlines + newlines);
+    }
     if (scan.literal_mode) {
         unread_char(')');
     } else if (in.outer_end == 0) {
@@ -312,7 +313,7 @@ void expand_macro(Definition *d)
     unread_char(0);
     long body_end = in.read_position - 1;
     for (ParameterNode *p = d->parameters; p; p = p->next) {
-        write_text(p->argument.c_str());
+        write_expansion_text(p->argument.c_str(), std::strlen(p->argument.c_str()));
         unread_char(0);
     }
     if (d->locals)
@@ -320,7 +321,7 @@ void expand_macro(Definition *d)
     if (nested) {
         // Marks where this expansion began: when its body's NUL is read, the expansion
         // that was current before (or none) becomes current again.
-        push_text(cs.macro, cs.current_expansion ? heap_copy(cs.current_expansion->name.c_str()) : nullptr);
+        push_text(cs.macro, cs.current_expansion ? kept_definition_name(cs.current_expansion) : nullptr);
         stack_push(cs.macro, -1);
     }
     cs.current_expansion = d;

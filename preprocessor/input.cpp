@@ -76,9 +76,7 @@ Definition *definition_named(const char *name)
 {
     if (!name)
         return nullptr;
-    Definition *d = find_definition(name);
-    free_storage(const_cast<char *>(name));
-    return d;
+    return find_definition_by_kept_name(name);
 }
 
 const char *file_name_part(const char *name)
@@ -280,6 +278,20 @@ void step_over_body_end()
     in.read_position += 1;
 }
 
+void write_expansion_text(const char *s, size_t n)
+{
+    if (n == 0)
+        return;
+    const size_t p = static_cast<size_t>(in.stream_position);
+    if (p + n > in.expansion.size())
+        grow_expansion_file(p + n - 1);
+    std::memcpy(&in.expansion[p], s, n);
+    std::memset(&in.newline_count[p], 0, n);
+    in.stream_position += static_cast<long>(n);
+    if (in.outer_end == 0)
+        in.read_position += static_cast<long>(n);
+}
+
 void grow_expansion_file(size_t p)
 {
     in.expansion.resize(p + 1, 0);
@@ -459,7 +471,7 @@ void remove_expansion_file()
 
 void begin_expansion_piece()
 {
-    const char *name = cs.current_expansion ? heap_copy(cs.current_expansion->name.c_str()) : nullptr;
+    const char *name = cs.current_expansion ? kept_definition_name(cs.current_expansion) : nullptr;
     const int top = cs.macro.top;
     push_text(cs.macro, name);
     stack_push(cs.macro, in.read_position);

@@ -129,6 +129,10 @@ inline void write_expansion_char(int c)
     in.stream_position += 1;
 }
 
+// Writes n bytes as n calls of unread_char in writing mode would (the file is being read, and
+// written at its stream position).
+void write_expansion_text(const char *s, size_t n);
+
 inline void unread_char(int c)
 {
     if (!in.reading_expansion) {

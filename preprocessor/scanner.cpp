@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "call.h"
 #include "diag.h"
 #include "grammar.h"
 #include "input.h"
@@ -59,6 +60,74 @@ void escape_chars(int n)
     }
 }
 
+// What copy_text returns when it has taken a parameter reference itself: next_token then starts
+// over, as it would for the token after the reference.
+constexpr int REFERENCE_TAKEN = -2;
+
+bool is_word_char(int c) { return is_letter(c) || is_digit(c) || c == '?' || c == '_'; }
+
+// The name of a parameter of the expansion being read, right after the metacharacter in its text:
+// the most common call of all. It is taken here with the effect the grammar's way has (the word
+// is read and its end stepped back, the call is traced, the reader jumps to the argument, and
+// the call ends with an empty result), without handing its tokens to the parser. Anything that
+// could take another way goes the grammar's way: a name that is also a symbol (a keyword or a
+// macro), one that ends with a piece of the expansion file or is too long, any mode but plain
+// text, and stacks so full that the reference would report an overflow.
+bool take_parameter_reference()
+{
+    if (!in.reading_expansion || in.raw_expansion_read || in.writing_expansion || !cs.current_expansion ||
+        cs.include_entered || cs.macro_overflowed || cs.macro.top + 2 > 256 || cs.trace.top + 2 > 256 ||
+        scan.pattern_argument_mode || scan.expression_mode || scan.starred_definition || scan.append_blank ||
+        scan.open_paren_token || scan.exit_pending || scan.if_tail || scan.pending_token)
+        return false;
+    // The name and the character after it, as next_char would deliver them from this piece.
+    const long start = in.read_position;
+    const long size = static_cast<long>(in.expansion.size());
+    auto plain = [size](long q) { return q >= 0 && q < size && q != in.outer_end && in.expansion[static_cast<size_t>(q)] != 0; };
+    if (!plain(start) || !is_letter(in.expansion[static_cast<size_t>(start)]))
+        return false;
+    long end = start;
+    while (plain(end) && is_word_char(in.expansion[static_cast<size_t>(end)]))
+        ++end;
+    char name[32];
+    if (!plain(end) || end - start >= static_cast<long>(sizeof name) - 1)
+        return false;
+    std::memcpy(name, &in.expansion[static_cast<size_t>(start)], static_cast<size_t>(end - start));
+    name[end - start] = '\0';
+
+    const int saved_index = cs.parameter_index;
+    char saved_buffer[sizeof sym.name_buffer];
+    std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
+    ParameterNode *p = find_parameter(cs.current_expansion, name);
+    if (!p || !parameter_is_no_symbol(p)) {
+        cs.parameter_index = saved_index;
+        std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
+        return false;
+    }
+    for (long q = start; q <= end; ++q)
+        read_current();
+    unread_char(scan.current_char);
+    // The call is traced while the reader moves to the argument (nothing in between calls the
+    // scanner again, so one buffer can hold the name).
+    static char traced_name[sizeof name];
+    std::memcpy(traced_name, name, sizeof name);
+    cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(traced_name);
+    cs.trace.slots[cs.trace.top++] = TRACE_CALL;
+    insert_argument(cs.parameter_index);
+    // The call's end: its (empty) result is written and the call leaves the trace.
+    put_text(result_text());
+    reset_result_text();
+    scan.literal_mode = false;
+    pool_release();
+    trace_pop_pair();
+    gram.pending_error = -1;
+    gram.error_reported = false;
+    scan.delimiter = ' ';
+    scan.call_started = false;
+    scan.previous_token = T_NO_ARGUMENTS;
+    return true;
+}
+
 // Text mode: copies text up to the metacharacter that starts a call.
 int copy_text()
 {
@@ -85,8 +154,11 @@ int copy_text()
         }
         if (scan.current_char == -1)
             return T_INPUT_END;
-        if (after_metachar() == 0)
+        if (after_metachar() == 0) {
+            if (take_parameter_reference())
+                return REFERENCE_TAKEN;
             scan.call_started = true;
+        }
     }
     scan.call_mode = true;
     scan.delimiter = ' ';
@@ -600,7 +672,18 @@ TextLine *collect_body_text()
     return head;
 }
 
+static int scan_token();
+
 int next_token()
+{
+    int t;
+    do
+        t = scan_token();
+    while (t == REFERENCE_TAKEN);
+    return t;
+}
+
+static int scan_token()
 {
     reset_token_state();
     if (scan.if_tail) {

@@ -154,7 +154,7 @@ template <typename Node> static void delete_list(Node *&head)
 
 void free_definition(Definition *d)
 {
-    d->name.clear();
+    clear_definition_name(d);
     delete_list(d->parameters);
     delete_list(d->delimiters);
     delete_list(d->locals);

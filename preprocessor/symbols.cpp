@@ -138,6 +138,7 @@ Symbol *lookup_keyword(const char *text)
 Symbol *install_symbol(const char *text, int token, int argument_delimiter, int32_t value)
 {
     normalize_name(text);
+    sym.symbol_generation += 1;
     Symbol *e = new Symbol;
     e->name = sym.name_buffer;
     e->token = token;
@@ -211,6 +212,41 @@ Definition *find_definition(const char *text)
     last_lookup.generation = naming_generation;
     last_lookup.valid = true;
     return found;
+}
+
+const char *kept_definition_name(Definition *d)
+{
+    if (d->name.empty())
+        return "";
+    if (!d->kept_name || d->kept_generation != naming_generation) {
+        d->kept_name = kept_key(d->name).data();
+        d->kept_generation = naming_generation;
+    }
+    return d->kept_name;
+}
+
+Definition *find_definition_by_kept_name(const char *kept)
+{
+    static const char *last_name = nullptr;
+    static Definition *last_found = nullptr;
+    static unsigned long last_generation = 0;
+    if (kept != last_name || last_generation != naming_generation) {
+        last_found = find_definition(kept);
+        last_name = kept;
+        last_generation = naming_generation;
+    }
+    return last_found;
+}
+
+bool parameter_is_no_symbol(ParameterNode *p)
+{
+    if (p->no_symbol_since == sym.symbol_generation)
+        return true;
+    auto &index = symbol_index();
+    if (index.find(std::string_view(p->name)) != index.end())
+        return false;
+    p->no_symbol_since = sym.symbol_generation;
+    return true;
 }
 
 Definition *new_definition()

@@ -32,6 +32,7 @@ struct TextLine {
 struct ParameterNode {
     std::string name;
     std::string argument;          // the argument text of the latest call
+    unsigned long no_symbol_since = 0;   // symbol_generation at which no symbol had this name
     ParameterNode *next = nullptr;
 };
 
@@ -55,6 +56,8 @@ struct Definition {
     TextLine *body = nullptr;
     Symbol *symbol = nullptr;      // its symbol-table entry (holds the being-expanded mark)
     int active_expansions = 0;     // expansions of it in progress
+    const char *kept_name = nullptr;   // a copy of name that lives for the whole run...
+    unsigned long kept_generation = 0; // ...made while the records had these names
     Definition *next = nullptr;
 };
 
@@ -63,6 +66,7 @@ struct Symbols {
     Definition *macro_list = nullptr;
     char name_buffer[32] = {};
     int local_counter = 0;
+    unsigned long symbol_generation = 1;   // counts the entries installed
 };
 extern Symbols sym;
 
@@ -74,6 +78,16 @@ Symbol *lookup_keyword(const char *text);
 Symbol *install_symbol(const char *text, int token, int argument_delimiter, int32_t value);
 bool check_identifier();
 Definition *find_definition(const char *text);
+// The definition's name in a copy that lives for the whole run (one per distinct name): what the
+// macro stack keeps for an interrupted expansion. The empty text for a record without a name.
+const char *kept_definition_name(Definition *d);
+// find_definition for such a copy. Records are named and emptied only through
+// set_definition_name and clear_definition_name, so the answer for a copy stays the same until
+// one of them runs.
+Definition *find_definition_by_kept_name(const char *kept);
+// True when no symbol of any kind has the parameter's name: the parameter cannot be mistaken for
+// a keyword or macro. Remembered in the node until a symbol is installed.
+bool parameter_is_no_symbol(ParameterNode *p);
 // Puts a new record in front of the macro list (named later with set_definition_name).
 Definition *new_definition();
 void set_definition_name(Definition *d, const char *normalised_name);
