@@ -106,15 +106,15 @@ void write_text(const char *s)
         unread_char(static_cast<unsigned char>(*s));
 }
 
-// The definition a call's saved name stands for. The name comes from push_call_state (a copy of
-// the record's normalised name), so the record found last still answers while it keeps that name:
+// The definition a call's saved name stands for. The name comes from push_call_state (the
+// record's normalised name as kept_definition_name keeps it), so the record found last still answers while it keeps that name:
 // a record is renamed or emptied only by a redefinition, which find_definition then sees.
 Definition *definition_of_call(const char *name)
 {
     static Definition *last = nullptr;
     if (!name || !*name)
         return nullptr;
-    if (!(last && last->name == name))
+    if (!(last && (has_kept_name(last, name) || last->name == name)))
         last = find_definition(name);
     return last;
 }
@@ -313,7 +313,7 @@ void expand_macro(Definition *d)
     unread_char(0);
     long body_end = in.read_position - 1;
     for (ParameterNode *p = d->parameters; p; p = p->next) {
-        write_expansion_text(p->argument.c_str(), std::strlen(p->argument.c_str()));
+        write_expansion_text(p->argument.data(), p->argument.size());   // set from a C string
         unread_char(0);
     }
     if (d->locals)

@@ -198,14 +198,7 @@ void read_past_nuls(int n)
             ++found;
         }
         if (found == n) {
-            const long end = static_cast<long>(p - base);
-            if (in.at_line_start && base[start] == '$')
-                in.include_line = true;
-            in.at_line_start = false;
-            in.chars_delivered += static_cast<unsigned long>(end - start);
-            in.last_expansion_byte = end - 1;
-            in.read_position = end;
-            in.stream_position = end;
+            skip_expansion_bytes(static_cast<long>(p - base));
             return;
         }
     }

@@ -91,6 +91,19 @@ inline int next_char()
     }
     return read_next_char();
 }
+// Moves the read position to `end` as reading the bytes up to it one by one with next_char
+// would, when they are all plain bytes of a piece (no NUL, not the outermost end).
+inline void skip_expansion_bytes(long end)
+{
+    const long start = in.read_position;
+    if (in.at_line_start && in.expansion[static_cast<size_t>(start)] == '$')
+        in.include_line = true;
+    in.at_line_start = false;
+    in.chars_delivered += static_cast<unsigned long>(end - start);
+    in.last_expansion_byte = end - 1;
+    in.read_position = end;
+    in.stream_position = end;
+}
 // Steps back over the character c just read; in writing mode, writes c to the expansion file.
 inline void unread_char(int c);
 // Counts the newline just read: a source line, or one absorbed by an expansion.

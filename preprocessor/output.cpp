@@ -28,7 +28,7 @@ void write_pending_marker()
 
 void put_text(const char *s)
 {
-    if (!s || !out.file)
+    if (!s || !*s || !out.file)
         return;
     size_t n = std::strlen(s);
     if (n == 0)

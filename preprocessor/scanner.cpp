@@ -7,6 +7,7 @@
 // The scanner re-reads characters by stepping the input back and keeps at most one pending token.
 #include "scanner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -60,8 +61,8 @@ void escape_chars(int n)
     }
 }
 
-// What copy_text returns when it has taken a parameter reference itself: next_token then starts
-// over, as it would for the token after the reference.
+// What copy_text returns when it has taken a call itself (a parameter reference, or a simple
+// macro call at source level): next_token then starts over, as it would for the token after it.
 constexpr int REFERENCE_TAKEN = -2;
 
 bool is_word_char(int c) { return is_letter(c) || is_digit(c) || c == '?' || c == '_'; }
@@ -128,6 +129,163 @@ bool take_parameter_reference()
     return true;
 }
 
+int scan_pattern_argument();
+
+bool is_plain_delimiter(const DelimiterNode *c)
+{
+    return c->kind == 3 && c->text.size() == 1 && c->text[0] != '\0' && c->text[0] != scan.metachar &&
+           !is_white(static_cast<unsigned char>(c->text[0]));
+}
+
+// Checks that the source line holds, from the read position on, a call the grammar would take
+// as nothing but "name, arguments, end": the name of a macro with parameters right before its
+// pattern's first delimiter, and for each parameter a text free of metacharacters and
+// parentheses up to the next delimiter, all of them single characters. Gives the macro's entry.
+Symbol *simple_call_ahead(char (&name)[32])
+{
+    if (in.reading_expansion || in.include_line || cs.current_expansion || cs.current_call ||
+        cs.include_entered || cs.trace.top + 2 > 256 || cs.state.top + 2 > 256 || scan.paren_depth != 0 ||
+        scan.pattern_argument_mode || scan.expression_mode || scan.starred_definition || scan.append_blank ||
+        scan.open_paren_token || scan.exit_pending || scan.if_tail || scan.pending_token || scan.keyword_anywhere ||
+        scan.group_end_flag || scan.skip_group_flag || scan.while_pending || scan.repeat_pending ||
+        scan.body_text_mode)
+        return nullptr;
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(in.line_buffer) + in.line_index;
+    if (!is_letter(b[0]))
+        return nullptr;
+    size_t n = 0;
+    while (is_word_char(b[n]))
+        ++n;
+    if (n >= sizeof name - 1 || b[n] == 0)
+        return nullptr;
+    std::memcpy(name, b, n);
+    name[n] = '\0';
+    Symbol *e = lookup_symbol(name);
+    if (!e || e->token != T_MACRO_NAME || e->argument_delimiter)
+        return nullptr;
+    Definition *d = find_definition(e->name.c_str());
+    if (!d || !d->parameters)
+        return nullptr;
+    const DelimiterNode *c = d->delimiters;
+    if (!c || !c->next || !is_plain_delimiter(c) || static_cast<unsigned char>(c->text[0]) != b[n])
+        return nullptr;
+    const unsigned char *q = b + n + 1;
+    for (c = c->next; c; c = c->next) {
+        if (!is_plain_delimiter(c))
+            return nullptr;
+        const unsigned char stop = static_cast<unsigned char>(c->text[0]);
+        for (; *q != stop; ++q)
+            if (*q == 0 || *q == scan.metachar || *q == '(' || *q == ')')
+                return nullptr;
+        ++q;
+    }
+    return e;
+}
+
+// A simple macro call at source level (see simple_call_ahead), taken with the effect the
+// grammar's way has: the same reads and the same actions in the same order, without the tokens.
+bool take_simple_call()
+{
+    char name[32];
+    const int saved_index = cs.parameter_index;
+    char saved_buffer[sizeof sym.name_buffer];
+    std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
+    Symbol *e = simple_call_ahead(name);
+    if (!e) {
+        cs.parameter_index = saved_index;
+        std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
+        return false;
+    }
+    pool_release();
+    pool_mark();
+    scan.call_mode = true;
+    scan.delimiter = ' ';
+    // The name and the character after it, as the word reader takes them.
+    reset_token_state();
+    for (const char *c = name; *c; ++c) {
+        scan.token_text += static_cast<char>(read_current());
+        scan.word_length += 1;
+    }
+    const int end = read_current();
+    scan.call_started = false;
+    if (end > ' ' && end < 127)
+        scan.pending_token = end;
+    else
+        unread_char(end);
+    scan.token_string = e->name.c_str();
+    trace_push(name, TRACE_CALL);
+    scan.previous_token = T_MACRO_NAME;
+    begin_call(e->name.c_str());
+    // Each argument up to its delimiter, then its end.
+    for (;;) {
+        reset_token_state();
+        scan_pattern_argument();
+        const char *text = pool_concat(result_text(), scan.token_text.c_str());
+        reset_result_text();
+        scan.previous_token = T_ARGUMENT_END;
+        const char *call_name = argument_done();
+        if (scan.pending_token != T_ARGUMENTS_END)
+            push_call_state(cs.current_call);
+        store_argument(call_name, text);
+        if (scan.pending_token == T_ARGUMENTS_END)
+            break;
+    }
+    scan.pending_token = 0;
+    scan.pattern_argument_mode = false;
+    scan.previous_token = T_ARGUMENTS_END;
+    expand_macro(cs.current_call);
+    // The call's end, as for a parameter reference.
+    put_text(result_text());
+    scan.call_mode = false;
+    reset_result_text();
+    scan.literal_mode = false;
+    pool_release();
+    if (!cs.include_entered)
+        trace_pop_pair();
+    else
+        cs.include_entered = false;
+    gram.pending_error = -1;
+    gram.error_reported = false;
+    return true;
+}
+
+// Text copying from the expansion file: the bytes from the read position up to the next NUL,
+// newline, metacharacter or end of the outermost body are delivered at once, with the effect
+// reading them one by one has (nothing else happens while such bytes are read). All but the last
+// go to the output behind the pending character; the last becomes the pending one.
+void copy_expansion_run(int &pending)
+{
+    const long p = in.read_position;
+    if (!in.reading_expansion || in.raw_expansion_read || scan.current_char == -1 || p < 0)
+        return;
+    const long size = static_cast<long>(in.expansion.size());
+    const long stop = in.outer_end >= p && in.outer_end < size ? in.outer_end : size;
+    const unsigned char *bytes = in.expansion.data();
+    // The bytes that end a run: NUL, newline and the metachar (which METACHAR can change).
+    static bool ends_run[256];
+    static int table_metachar = -1;
+    if (table_metachar != scan.metachar) {
+        std::fill(std::begin(ends_run), std::end(ends_run), false);
+        ends_run[0] = ends_run['\n'] = true;
+        ends_run[scan.metachar & 0xFF] = true;
+        table_metachar = scan.metachar;
+    }
+    long q = p;
+    while (q < stop && !ends_run[bytes[q]])
+        ++q;
+    if (q - p < 2)
+        return;
+    skip_expansion_bytes(q);
+    scan.current_char = bytes[q - 1];
+    if (out.file) {
+        putc_unlocked(pending, out.file);
+        for (long k = p; k < q - 1; ++k)   // runs are short: a call per run would cost more
+            putc_unlocked(bytes[k], out.file);
+        out.last_output_char = bytes[q - 2];
+    }
+    pending = bytes[q - 1];
+}
+
 // Text mode: copies text up to the metacharacter that starts a call.
 int copy_text()
 {
@@ -141,6 +299,7 @@ int copy_text()
             count_newline(ch);
             int pending = ch;
             for (;;) {
+                copy_expansion_run(pending);
                 scan.output_holds_newline = pending == '\n';
                 int c = read_current();
                 scan.output_holds_newline = false;
@@ -155,7 +314,7 @@ int copy_text()
         if (scan.current_char == -1)
             return T_INPUT_END;
         if (after_metachar() == 0) {
-            if (take_parameter_reference())
+            if (take_parameter_reference() || take_simple_call())
                 return REFERENCE_TAKEN;
             scan.call_started = true;
         }

@@ -225,6 +225,11 @@ const char *kept_definition_name(Definition *d)
     return d->kept_name;
 }
 
+bool has_kept_name(const Definition *d, const char *name)
+{
+    return name && d->kept_name == name && d->kept_generation == naming_generation;
+}
+
 Definition *find_definition_by_kept_name(const char *kept)
 {
     static const char *last_name = nullptr;
@@ -292,11 +297,13 @@ ParameterNode *find_parameter(Definition *d, const char *text)
 {
     normalize_name(text);
     cs.parameter_index = 0;
-    const std::string_view name = name_in_buffer();
     if (d)
         for (ParameterNode *p = d->parameters; p; p = p->next) {
             cs.parameter_index += 1;
-            if (p->name == name)
+            // Names are normalised, so at most 31 characters: comparing the NUL too compares
+            // the whole name without measuring the buffer.
+            if (p->name.size() < sizeof sym.name_buffer &&
+                std::memcmp(p->name.c_str(), sym.name_buffer, p->name.size() + 1) == 0)
                 return p;
         }
     cs.parameter_index = 0;

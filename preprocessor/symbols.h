@@ -85,6 +85,8 @@ const char *kept_definition_name(Definition *d);
 // set_definition_name and clear_definition_name, so the answer for a copy stays the same until
 // one of them runs.
 Definition *find_definition_by_kept_name(const char *kept);
+// True when name is the copy kept_definition_name gave for d and d still has that name.
+bool has_kept_name(const Definition *d, const char *name);
 // True when no symbol of any kind has the parameter's name: the parameter cannot be mistaken for
 // a keyword or macro. Remembered in the node until a symbol is installed.
 bool parameter_is_no_symbol(ParameterNode *p);
