@@ -61,6 +61,15 @@ void escape_chars(int n)
     }
 }
 
+// The text copier takes the most common calls itself (a parameter reference, a simple macro
+// call at source level, a run of plain text). Built with ZARVEX_GRAMMAR_ONLY, everything goes
+// the grammar's way: that build is the reference the shortcuts are tested against.
+#ifdef ZARVEX_GRAMMAR_ONLY
+constexpr bool take_shortcuts = false;
+#else
+constexpr bool take_shortcuts = true;
+#endif
+
 // What copy_text returns when it has taken a call itself (a parameter reference, or a simple
 // macro call at source level): next_token then starts over, as it would for the token after it.
 constexpr int REFERENCE_TAKEN = -2;
@@ -299,7 +308,8 @@ int copy_text()
             count_newline(ch);
             int pending = ch;
             for (;;) {
-                copy_expansion_run(pending);
+                if (take_shortcuts)
+                    copy_expansion_run(pending);
                 scan.output_holds_newline = pending == '\n';
                 int c = read_current();
                 scan.output_holds_newline = false;
@@ -314,7 +324,7 @@ int copy_text()
         if (scan.current_char == -1)
             return T_INPUT_END;
         if (after_metachar() == 0) {
-            if (take_parameter_reference() || take_simple_call())
+            if (take_shortcuts && (take_parameter_reference() || take_simple_call()))
                 return REFERENCE_TAKEN;
             scan.call_started = true;
         }
