@@ -317,6 +317,22 @@ void track_paren(int c)
         scan.paren_depth -= 1;
 }
 
+// The bytes that reader_getc delivers as they are and that do not end a line, taken from the
+// reader's buffer at once into line[i...] while the piece has room for more than one; gives the
+// new i. What ends a line, a carriage return and the piece's last byte go the byte-wise way.
+static int take_plain_bytes(TextReader *r, char *line, int i)
+{
+    const size_t room = static_cast<size_t>(LINE_PIECE - 1 - i);
+    const size_t n = std::min(room, r->length - r->index);
+    const unsigned char *from = r->buffer + r->index;
+    size_t k = 0;
+    while (k < n && from[k] != '\n' && from[k] != FORM_FEED && from[k] != '\r')
+        ++k;
+    std::memcpy(line + i, from, k);
+    r->index += k;
+    return i + static_cast<int>(k);
+}
+
 int read_source_line()
 {
     char *b = in.line_buffer;
@@ -352,6 +368,7 @@ int read_source_line()
             return 1;
         }
         b[i++] = static_cast<char>(ch);
+        i = take_plain_bytes(in.input_file, b, i);
     }
 }
 

@@ -104,6 +104,16 @@ inline void skip_expansion_bytes(long end)
     in.read_position = end;
     in.stream_position = end;
 }
+// Moves the position in the current source line on by `count` bytes as reading them one by one
+// with next_char would, when they are plain bytes of the line (no NUL, no metacharacter, no '$'
+// at the line's start, and the line is no include control line).
+inline void skip_line_bytes(int count)
+{
+    in.last_expansion_byte = -1;
+    in.line_index += count;
+    in.at_line_start = false;
+    in.chars_delivered += static_cast<unsigned long>(count);
+}
 // Steps back over the character c just read; in writing mode, writes c to the expansion file.
 inline void unread_char(int c);
 // Counts the newline just read: a source line, or one absorbed by an expansion.

@@ -114,9 +114,9 @@ bool take_parameter_reference()
         std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
         return false;
     }
-    for (long q = start; q <= end; ++q)
-        read_current();
-    unread_char(scan.current_char);
+    skip_expansion_bytes(end + 1);   // the name and the character after it...
+    scan.current_char = in.expansion[static_cast<size_t>(end)];
+    unread_char(scan.current_char);  // ...which is read again after the argument
     // The call is traced while the reader moves to the argument (nothing in between calls the
     // scanner again, so one buffer can hold the name).
     static char traced_name[sizeof name];
@@ -137,8 +137,6 @@ bool take_parameter_reference()
     scan.previous_token = T_NO_ARGUMENTS;
     return true;
 }
-
-int scan_pattern_argument();
 
 bool is_plain_delimiter(const DelimiterNode *c)
 {
@@ -211,11 +209,10 @@ bool take_simple_call()
     scan.delimiter = ' ';
     // The name and the character after it, as the word reader takes them.
     reset_token_state();
-    for (const char *c = name; *c; ++c) {
-        scan.token_text += static_cast<char>(read_current());
-        scan.word_length += 1;
-    }
-    const int end = read_current();
+    scan.token_text = name;
+    scan.word_length = static_cast<int>(scan.token_text.size());
+    skip_line_bytes(scan.word_length + 1);
+    const int end = scan.current_char = static_cast<unsigned char>(in.line_buffer[in.line_index - 1]);
     scan.call_started = false;
     if (end > ' ' && end < 127)
         scan.pending_token = end;
@@ -227,8 +224,16 @@ bool take_simple_call()
     begin_call(e->name.c_str());
     // Each argument up to its delimiter, then its end.
     for (;;) {
+        // The pattern-argument reader takes the text up to the delimiter, then steps the
+        // delimiter back and matches it (reading it a second time).
         reset_token_state();
-        scan_pattern_argument();
+        const char *from = in.line_buffer + in.line_index;
+        const char stop = scan.pattern_delimiter[0];
+        const int length = static_cast<int>(std::strchr(from, stop) - from);
+        scan.token_text.assign(from, static_cast<size_t>(length));
+        skip_line_bytes(length + 1);
+        in.chars_delivered += 1;
+        scan.current_char = static_cast<unsigned char>(stop);
         const char *text = pool_concat(result_text(), scan.token_text.c_str());
         reset_result_text();
         scan.previous_token = T_ARGUMENT_END;
