@@ -280,7 +280,7 @@ void copy_expansion_run(int &pending)
     static int table_metachar = -1;
     if (table_metachar != scan.metachar) {
         std::fill(std::begin(ends_run), std::end(ends_run), false);
-        ends_run[0] = ends_run['\n'] = true;
+        ends_run[0] = ends_run[static_cast<unsigned char>('\n')] = true;
         ends_run[scan.metachar & 0xFF] = true;
         table_metachar = scan.metachar;
     }
