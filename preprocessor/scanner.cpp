@@ -291,8 +291,8 @@ void copy_expansion_run(int &pending)
         return;
     skip_expansion_bytes(q);
     scan.current_char = bytes[q - 1];
+    put_char(pending);   // a newline there may have a line marker waiting for it
     if (out.file) {
-        putc_unlocked(pending, out.file);
         for (long k = p; k < q - 1; ++k)   // runs are short: a call per run would cost more
             putc_unlocked(bytes[k], out.file);
         out.last_output_char = bytes[q - 2];
