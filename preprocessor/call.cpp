@@ -58,7 +58,11 @@ void match_literal(const std::string &text)
         int c = next_char();
         if (c != expected) {
             report_error(ERR_MISSING_DELIMITER);
-            if (c >= 0)
+            // A metacharacter (the next call) is stepped back by the error recovery, which
+            // steps back a metacharacter it finds read; anything else is stepped back here.
+            if (c == scan.metachar)
+                scan.current_char = c;
+            else if (c >= 0)
                 unread_char(c);
             gram.error_reported = true;
             scan.pending_token = T_ERROR;
@@ -257,7 +261,7 @@ void push_call_state(Definition *d)
 const char *argument_done()
 {
     const char *name = pop_text(cs.state);
-    cs.parameter_index = static_cast<int>(stack_pop(cs.state));
+    cs.parameter_index = static_cast<int>(pop_number(cs.state));
     cs.current_call = definition_of_call(name);
     cs.parameter_index += 1;
     begin_argument(cs.current_call, cs.parameter_index);
@@ -375,22 +379,23 @@ void finish_nested_call()
         trace_pop_pair();
     else
         cs.include_entered = false;
-    scan.delimiter = static_cast<int>(stack_pop(cs.state));
-    scan.paren_depth = static_cast<int>(stack_pop(cs.state));
-    scan.literal_mode = stack_pop(cs.state) != 0;
-    scan.pattern_argument_mode = stack_pop(cs.state) != 0;
+    scan.delimiter = static_cast<int>(pop_number(cs.state));
+    scan.paren_depth = static_cast<int>(pop_number(cs.state));
+    scan.literal_mode = pop_number(cs.state) != 0;
+    scan.pattern_argument_mode = pop_number(cs.state) != 0;
     join_saved_text(pop_text(cs.state));
     skip_after_exit();
 }
 
 void finish_call_in_expression()
 {
+    end_expression_call();
     if (trace_top_kind() == TRACE_EXPANSION)
         cs.include_entered = false;   // the pair stays until the expansion ends
     else
         trace_pop_pair();
-    scan.delimiter = static_cast<int>(stack_pop(cs.state));
-    scan.paren_depth = static_cast<int>(stack_pop(cs.state));
+    scan.delimiter = static_cast<int>(pop_number(cs.state));
+    scan.paren_depth = static_cast<int>(pop_number(cs.state));
     join_saved_text(pop_text(cs.state));
     skip_after_exit();
 }

@@ -51,7 +51,8 @@ GrammarState gram;
 static int yylex(YYSTYPE *value);
 static void yyerror(const char *) {}
 static void recover_at_source_level();
-static void recover_in_expression();
+static void recover_in_expression(long calls_before);
+static long calls_in_expressions() { return static_cast<long>(gram.expression_calls.size()); }
 static bool recovery_makes_no_progress();
 static void write_call_result();
 static void call_end();
@@ -149,7 +150,7 @@ list_pending
     ;
 
 expression_on
-    : %empty                            { scan.expression_mode = true; }
+    : %empty                            { scan.expression_mode = true; $$.number = calls_in_expressions(); }
     ;
 
 literal_copy
@@ -284,7 +285,7 @@ code_mark
 
 call_done_in_expression
     : %empty                            { finish_call_in_expression(); expand_result_text();
-                                          scan.expression_mode = true; }
+                                          scan.expression_mode = true; $$.number = calls_in_expressions(); }
     ;
 
 expression
@@ -314,7 +315,7 @@ expression
     | LOW expression                    { $$ = $2; emit_prefix(T_LOW); }
     | NOT expression                    { $$ = $2; emit_prefix(T_NOT); }
     | error                             { if (recovery_makes_no_progress()) YYABORT;
-                                          recover_in_expression(); yyerrok; yyclearin;
+                                          recover_in_expression($0.number); yyerrok; yyclearin;
                                           $$.number = emit_code(STEP_PUSH); emit_code(1); }
     ;
 
@@ -409,12 +410,15 @@ int next_grammar_token()
     return t;
 }
 
+// A token other than a number carries the count of calls begun inside expressions and not yet
+// ended: an expression that begins after the token and meets an error finds there which of
+// those calls it began itself.
 static int yylex(YYSTYPE *value)
 {
     int t = next_grammar_token();
     value->text = scan.token_string;
     value->list = scan.token_lines;
-    value->number = scan.token_number;
+    value->number = t == T_NUMBER ? scan.token_number : calls_in_expressions();
     return t < 0 ? 0 : t;
 }
 
@@ -488,8 +492,96 @@ static bool recovery_makes_no_progress()
     return ++rounds > 100;
 }
 
-static void recover_in_expression()
+void begin_expression_call()
 {
+    ExpressionCall c;
+    c.state_top = cs.state.top;
+    c.trace_top = cs.trace.top;
+    c.code_start = ex.code_start;
+    c.code_end = ex.code_end;
+    c.current_call = cs.current_call;
+    c.parameter_index = cs.parameter_index;
+    c.saved_text = pool_copy(result_text());
+    c.delimiter = scan.delimiter;
+    c.paren_depth = scan.paren_depth;
+    c.if_tail = scan.if_tail;
+    c.pattern_argument_mode = scan.pattern_argument_mode;
+    c.open_paren_token = scan.open_paren_token;
+    c.while_pending = scan.while_pending;
+    c.repeat_pending = scan.repeat_pending;
+    c.skip_group_flag = scan.skip_group_flag;
+    c.group_end_flag = scan.group_end_flag;
+    c.body_text_mode = scan.body_text_mode;
+    c.body_from_current_depth = scan.body_from_current_depth;
+    c.starred_definition = scan.starred_definition;
+    c.literal_mode = scan.literal_mode;
+    c.keyword_anywhere = scan.keyword_anywhere;
+    c.append_blank = scan.append_blank;
+    c.local_mode = scan.local_mode;
+    c.include_marker_to_buffer = scan.include_marker_to_buffer;
+    c.close_paren_pending = scan.close_paren_pending;
+    c.then_taken = scan.then_taken;
+    c.else_taken = scan.else_taken;
+    gram.expression_calls.push_back(c);
+}
+
+void end_expression_call()
+{
+    if (!gram.expression_calls.empty())
+        gram.expression_calls.pop_back();
+}
+
+// The calls an expression began and an error cut short are given up: the stacks, the code list
+// and the scanner's modes return to where the expression stood before the first of them, so the
+// rest of the input is read as the expression's again. The call trace keeps pairs of expansions
+// still being read (they leave it when they end).
+static void unwind_calls_in_expression(long calls_before)
+{
+    auto &calls = gram.expression_calls;
+    if (calls_before < 0 || calls_before >= static_cast<long>(calls.size()))
+        return;
+    const ExpressionCall c = calls[static_cast<size_t>(calls_before)];
+    calls.resize(static_cast<size_t>(calls_before));
+    if (c.state_top <= cs.state.top)
+        cs.state.top = c.state_top;
+    bool expansion_above = false;
+    for (int i = c.trace_top + 1; i < cs.trace.top; i += 2)
+        expansion_above = expansion_above || cs.trace.slots[i] == TRACE_EXPANSION;
+    while (!expansion_above && cs.trace.top > c.trace_top)
+        trace_pop_pair();
+    ex.code_start = c.code_start;
+    ex.code_end = c.code_end;
+    cs.current_call = c.current_call;
+    cs.parameter_index = c.parameter_index;
+    reset_result_text();
+    if (*c.saved_text)
+        set_result_string(c.saved_text);
+    scan.delimiter = c.delimiter;
+    scan.paren_depth = c.paren_depth;
+    scan.if_tail = c.if_tail;
+    scan.pattern_argument_mode = c.pattern_argument_mode;
+    scan.open_paren_token = c.open_paren_token;
+    scan.while_pending = c.while_pending;
+    scan.repeat_pending = c.repeat_pending;
+    scan.skip_group_flag = c.skip_group_flag;
+    scan.group_end_flag = c.group_end_flag;
+    scan.body_text_mode = c.body_text_mode;
+    scan.body_from_current_depth = c.body_from_current_depth;
+    scan.starred_definition = c.starred_definition;
+    scan.literal_mode = c.literal_mode;
+    scan.keyword_anywhere = c.keyword_anywhere;
+    scan.append_blank = c.append_blank;
+    scan.local_mode = c.local_mode;
+    scan.include_marker_to_buffer = c.include_marker_to_buffer;
+    scan.close_paren_pending = c.close_paren_pending;
+    scan.then_taken = c.then_taken;
+    scan.else_taken = c.else_taken;
+    scan.call_started = false;
+}
+
+static void recover_in_expression(long calls_before)
+{
+    unwind_calls_in_expression(calls_before);
     scan.expression_error = true;
     skip_rest_of_group();
     scan.expression_mode = true;   // what follows is the rest of the expression: its ')'
@@ -537,6 +629,7 @@ static void recover_at_source_level()
 
     clear_value_stack();
     state_stack_clear();
+    gram.expression_calls.clear();
     trace_clear();
     clear_repeat_stack();
     reset_result_text();

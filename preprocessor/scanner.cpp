@@ -163,7 +163,8 @@ Symbol *simple_call_ahead(char (&name)[32])
     size_t n = 0;
     while (is_word_char(b[n]))
         ++n;
-    if (n >= sizeof name - 1 || b[n] == 0)
+    // Outside the expansion file a colon does not end a word: the name would go on.
+    if (n >= sizeof name - 1 || b[n] == 0 || b[n] == ':')
         return nullptr;
     std::memcpy(name, b, n);
     name[n] = '\0';
@@ -756,6 +757,8 @@ bool is_word_end(int &ch)
 
 void save_call_state()
 {
+    if (scan.expression_mode)
+        begin_expression_call();
     push_text(cs.state, pool_concat(result_text(), scan.word_text));
     if (!scan.expression_mode) {
         stack_push(cs.state, scan.pattern_argument_mode);
@@ -775,7 +778,7 @@ void save_call_state()
 TextLine *collect_body_text()
 {
     int end_depth = (scan.literal_mode || scan.body_from_current_depth) ? scan.paren_depth
-                                                                         : static_cast<int>(stack_pop(cs.state));
+                                                                         : static_cast<int>(pop_number(cs.state));
     scan.body_collecting = true;
     scan.body_end_depth = end_depth;
     scan.body_line.clear();

@@ -38,6 +38,13 @@ const char *pop_text(WordStack &s)
     return t ? t : "";
 }
 
+intptr_t pop_number(WordStack &s)
+{
+    const bool text = s.is_text[s.top == 0 ? 0 : s.top - 1];
+    const intptr_t v = stack_pop(s);
+    return text ? 0 : v;
+}
+
 intptr_t stack_pop(WordStack &s)
 {
     if (s.top == 0)

@@ -40,6 +40,10 @@ extern CallStacks cs;
 
 bool stack_push(WordStack &s, intptr_t v);   // false (after the overflow report) when full
 intptr_t stack_pop(WordStack &s);            // empty: the first slot's contents, stack stays empty
+// Pops a number. An entry that was pushed as a text (the stack got out of step after a syntax
+// error) gives 0, not the text's address, so that what follows does not depend on where the text
+// happens to lie in memory.
+intptr_t pop_number(WordStack &s);
 void push_text(WordStack &s, const char *t);
 // Pops a text. An entry that was not pushed as a text (the stack got out of step after a syntax
 // error) or an empty stack gives the empty text; pop_name gives none instead.

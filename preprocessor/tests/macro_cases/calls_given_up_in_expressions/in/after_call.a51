@@ -1,0 +1,2 @@
+%DEFINE(P(A))()%P%EVAL(1)
+next

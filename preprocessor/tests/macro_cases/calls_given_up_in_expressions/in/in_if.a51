@@ -1,0 +1,2 @@
+%DEFINE(P(A))()%IF(%P EQ 1) THEN (yes) ELSE (no) FI
+next

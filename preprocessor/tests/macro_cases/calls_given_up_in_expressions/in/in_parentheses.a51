@@ -1,0 +1,2 @@
+%DEFINE(P(A))()%EVAL(2*(%P+1))
+next

@@ -1,0 +1,2 @@
+%DEFINE(P(A))()%SET(V,%P+1)[%V]
+next

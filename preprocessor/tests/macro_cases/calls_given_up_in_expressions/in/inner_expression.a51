@@ -1,0 +1,2 @@
+%*DEFINE(ID(X))(%X)%EVAL(%ID(%EVAL(1++))+2)
+next
