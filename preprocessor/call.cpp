@@ -111,8 +111,9 @@ void write_text(const char *s)
 }
 
 // The definition a call's saved name stands for. The name comes from push_call_state (the
-// record's normalised name as kept_definition_name keeps it), so the record found last still answers while it keeps that name:
-// a record is renamed or emptied only by a redefinition, which find_definition then sees.
+// record's normalised name as kept_definition_name keeps it), so the record found last still
+// answers while it keeps that name: a record is renamed or emptied only by a redefinition,
+// which find_definition then sees.
 Definition *definition_of_call(const char *name)
 {
     static Definition *last = nullptr;

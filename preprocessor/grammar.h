@@ -2,7 +2,18 @@
 #pragma once
 #include <vector>
 
+#include "scanner.h"
+
 struct Definition;
+
+// The scanner's modes that a call inside an expression may change and an error inside it would
+// leave changed.
+#define EXPRESSION_CALL_SCANNER_MODES(X)                                                              \
+    X(delimiter) X(paren_depth) X(if_tail) X(pattern_argument_mode) X(open_paren_token)              \
+    X(while_pending) X(repeat_pending) X(skip_group_flag) X(group_end_flag) X(body_text_mode)        \
+    X(body_from_current_depth) X(starred_definition) X(literal_mode) X(keyword_anywhere)             \
+    X(append_blank) X(local_mode) X(include_marker_to_buffer) X(close_paren_pending) X(then_taken)   \
+    X(else_taken)
 
 // A call begun inside an expression, and what the expression had when it began: what an error
 // inside the call gives back when the expression recovers from it.
@@ -12,12 +23,9 @@ struct ExpressionCall {
     Definition *current_call;
     int parameter_index;
     const char *saved_text;              // the result text the call interrupted
-    // the scanner's modes
-    int delimiter, paren_depth, if_tail;
-    bool pattern_argument_mode, open_paren_token, while_pending, repeat_pending, skip_group_flag,
-        group_end_flag, body_text_mode, body_from_current_depth, starred_definition, literal_mode,
-        keyword_anywhere, append_blank, local_mode, include_marker_to_buffer, close_paren_pending,
-        then_taken, else_taken;
+#define EXPRESSION_CALL_FIELD(name) decltype(Scanner::name) name;
+    EXPRESSION_CALL_SCANNER_MODES(EXPRESSION_CALL_FIELD)
+#undef EXPRESSION_CALL_FIELD
 };
 
 struct GrammarState {

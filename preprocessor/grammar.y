@@ -502,26 +502,9 @@ void begin_expression_call()
     c.current_call = cs.current_call;
     c.parameter_index = cs.parameter_index;
     c.saved_text = pool_copy(result_text());
-    c.delimiter = scan.delimiter;
-    c.paren_depth = scan.paren_depth;
-    c.if_tail = scan.if_tail;
-    c.pattern_argument_mode = scan.pattern_argument_mode;
-    c.open_paren_token = scan.open_paren_token;
-    c.while_pending = scan.while_pending;
-    c.repeat_pending = scan.repeat_pending;
-    c.skip_group_flag = scan.skip_group_flag;
-    c.group_end_flag = scan.group_end_flag;
-    c.body_text_mode = scan.body_text_mode;
-    c.body_from_current_depth = scan.body_from_current_depth;
-    c.starred_definition = scan.starred_definition;
-    c.literal_mode = scan.literal_mode;
-    c.keyword_anywhere = scan.keyword_anywhere;
-    c.append_blank = scan.append_blank;
-    c.local_mode = scan.local_mode;
-    c.include_marker_to_buffer = scan.include_marker_to_buffer;
-    c.close_paren_pending = scan.close_paren_pending;
-    c.then_taken = scan.then_taken;
-    c.else_taken = scan.else_taken;
+#define SAVE_MODE(name) c.name = scan.name;
+    EXPRESSION_CALL_SCANNER_MODES(SAVE_MODE)
+#undef SAVE_MODE
     gram.expression_calls.push_back(c);
 }
 
@@ -556,26 +539,9 @@ static void unwind_calls_in_expression(long calls_before)
     reset_result_text();
     if (*c.saved_text)
         set_result_string(c.saved_text);
-    scan.delimiter = c.delimiter;
-    scan.paren_depth = c.paren_depth;
-    scan.if_tail = c.if_tail;
-    scan.pattern_argument_mode = c.pattern_argument_mode;
-    scan.open_paren_token = c.open_paren_token;
-    scan.while_pending = c.while_pending;
-    scan.repeat_pending = c.repeat_pending;
-    scan.skip_group_flag = c.skip_group_flag;
-    scan.group_end_flag = c.group_end_flag;
-    scan.body_text_mode = c.body_text_mode;
-    scan.body_from_current_depth = c.body_from_current_depth;
-    scan.starred_definition = c.starred_definition;
-    scan.literal_mode = c.literal_mode;
-    scan.keyword_anywhere = c.keyword_anywhere;
-    scan.append_blank = c.append_blank;
-    scan.local_mode = c.local_mode;
-    scan.include_marker_to_buffer = c.include_marker_to_buffer;
-    scan.close_paren_pending = c.close_paren_pending;
-    scan.then_taken = c.then_taken;
-    scan.else_taken = c.else_taken;
+#define RESTORE_MODE(name) scan.name = c.name;
+    EXPRESSION_CALL_SCANNER_MODES(RESTORE_MODE)
+#undef RESTORE_MODE
     scan.call_started = false;
 }
 
