@@ -22,7 +22,7 @@ struct ExpressionCall {
     int code_start, code_end;            // the expression's code list
     Definition *current_call;
     int parameter_index;
-    const char *saved_text;              // the result text the call interrupted
+    const char *saved_text;              // the result text the call interrupted (none: empty)
 #define EXPRESSION_CALL_FIELD(name) decltype(Scanner::name) name;
     EXPRESSION_CALL_SCANNER_MODES(EXPRESSION_CALL_FIELD)
 #undef EXPRESSION_CALL_FIELD

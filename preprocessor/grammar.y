@@ -501,7 +501,7 @@ void begin_expression_call()
     c.code_end = ex.code_end;
     c.current_call = cs.current_call;
     c.parameter_index = cs.parameter_index;
-    c.saved_text = pool_copy(result_text());
+    c.saved_text = *result_text() ? pool_copy(result_text()) : nullptr;   // (mostly empty)
 #define SAVE_MODE(name) c.name = scan.name;
     EXPRESSION_CALL_SCANNER_MODES(SAVE_MODE)
 #undef SAVE_MODE
@@ -537,7 +537,7 @@ static void unwind_calls_in_expression(long calls_before)
     cs.current_call = c.current_call;
     cs.parameter_index = c.parameter_index;
     reset_result_text();
-    if (*c.saved_text)
+    if (c.saved_text)
         set_result_string(c.saved_text);
 #define RESTORE_MODE(name) scan.name = c.name;
     EXPRESSION_CALL_SCANNER_MODES(RESTORE_MODE)
