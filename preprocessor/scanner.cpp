@@ -235,7 +235,9 @@ bool take_simple_call()
         skip_line_bytes(length + 1);
         in.chars_delivered += 1;
         scan.current_char = static_cast<unsigned char>(stop);
-        const char *text = pool_concat(result_text(), scan.token_text.c_str());
+        // (The argument's text is copied by store_argument; token_text stays as it is until then.)
+        const char *text = *result_text() ? pool_concat(result_text(), scan.token_text.c_str())
+                                          : scan.token_text.c_str();
         reset_result_text();
         scan.previous_token = T_ARGUMENT_END;
         const char *call_name = argument_done();
