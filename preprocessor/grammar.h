@@ -36,6 +36,9 @@ struct GrammarState {
 extern GrammarState gram;
 
 int parse_source();              // 0: input read to its end; 1: the parser gave up
+// What ends a call at source level once its form has been read: its result is written and it
+// leaves the call trace (unless it became an expansion, which leaves it when it ends).
+void finish_source_call();
 int next_grammar_token();
 // Skips the rest of the current parenthesis level up to its closing ')', which is read next.
 void skip_rest_of_group();

@@ -424,6 +424,12 @@ static int yylex(YYSTYPE *value)
 
 int parse_source() { return yyparse() == 0 ? 0 : 1; }
 
+void finish_source_call()
+{
+    write_call_result();
+    call_end();
+}
+
 static void write_call_result()
 {
     put_text(result_text());

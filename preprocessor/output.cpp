@@ -31,8 +31,6 @@ void put_text(const char *s)
     if (!s || !*s || !out.file)
         return;
     size_t n = std::strlen(s);
-    if (n == 0)
-        return;
     std::fwrite(s, 1, n, out.file);
     out.last_output_char = static_cast<unsigned char>(s[n - 1]);
 }

@@ -70,6 +70,16 @@ constexpr bool take_shortcuts = false;
 constexpr bool take_shortcuts = true;
 #endif
 
+// The text copier's own state: the table of bytes that end a run of plain text (made for the
+// current metacharacter), and the name of the parameter reference being taken (the call trace
+// points to it while the reader moves to the argument).
+struct TextCopier {
+    bool ends_run[256] = {};
+    int table_metachar = -1;
+    char traced_name[32] = {};
+};
+TextCopier copier;
+
 // What copy_text returns when it has taken a call itself (a parameter reference, or a simple
 // macro call at source level): next_token then starts over, as it would for the token after it.
 constexpr int REFERENCE_TAKEN = -2;
@@ -119,19 +129,11 @@ bool take_parameter_reference()
     unread_char(scan.current_char);  // ...which is read again after the argument
     // The call is traced while the reader moves to the argument (nothing in between calls the
     // scanner again, so one buffer can hold the name).
-    static char traced_name[sizeof name];
-    std::memcpy(traced_name, name, sizeof name);
-    cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(traced_name);
+    std::memcpy(copier.traced_name, name, sizeof name);
+    cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(copier.traced_name);
     cs.trace.slots[cs.trace.top++] = TRACE_CALL;
     insert_argument(cs.parameter_index);
-    // The call's end: its (empty) result is written and the call leaves the trace.
-    put_text(result_text());
-    reset_result_text();
-    scan.literal_mode = false;
-    pool_release();
-    trace_pop_pair();
-    gram.pending_error = -1;
-    gram.error_reported = false;
+    finish_source_call();   // its result is empty
     scan.delimiter = ' ';
     scan.call_started = false;
     scan.previous_token = T_NO_ARGUMENTS;
@@ -251,18 +253,7 @@ bool take_simple_call()
     scan.pattern_argument_mode = false;
     scan.previous_token = T_ARGUMENTS_END;
     expand_macro(cs.current_call);
-    // The call's end, as for a parameter reference.
-    put_text(result_text());
-    scan.call_mode = false;
-    reset_result_text();
-    scan.literal_mode = false;
-    pool_release();
-    if (!cs.include_entered)
-        trace_pop_pair();
-    else
-        cs.include_entered = false;
-    gram.pending_error = -1;
-    gram.error_reported = false;
+    finish_source_call();
     return true;
 }
 
@@ -279,16 +270,14 @@ void copy_expansion_run(int &pending)
     const long stop = in.outer_end >= p && in.outer_end < size ? in.outer_end : size;
     const unsigned char *bytes = in.expansion.data();
     // The bytes that end a run: NUL, newline and the metachar (which METACHAR can change).
-    static bool ends_run[256];
-    static int table_metachar = -1;
-    if (table_metachar != scan.metachar) {
-        std::fill(std::begin(ends_run), std::end(ends_run), false);
-        ends_run[0] = ends_run[static_cast<unsigned char>('\n')] = true;
-        ends_run[scan.metachar & 0xFF] = true;
-        table_metachar = scan.metachar;
+    if (copier.table_metachar != scan.metachar) {
+        std::fill(std::begin(copier.ends_run), std::end(copier.ends_run), false);
+        copier.ends_run[0] = copier.ends_run[static_cast<unsigned char>('\n')] = true;
+        copier.ends_run[scan.metachar & 0xFF] = true;
+        copier.table_metachar = scan.metachar;
     }
     long q = p;
-    while (q < stop && !ends_run[bytes[q]])
+    while (q < stop && !copier.ends_run[bytes[q]])
         ++q;
     if (q - p < 2)
         return;

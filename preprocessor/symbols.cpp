@@ -189,6 +189,14 @@ struct LastDefinitionLookup {
 };
 LastDefinitionLookup last_lookup;
 unsigned long naming_generation = 1;
+
+// The same for the run-long copies of names the macro stack keeps: compared by address.
+struct KeptNameLookup {
+    const char *name = nullptr;
+    Definition *found = nullptr;
+    unsigned long generation = 0;
+};
+KeptNameLookup kept_lookup;
 } // namespace
 
 Definition *find_definition(const char *text)
@@ -232,15 +240,12 @@ bool has_kept_name(const Definition *d, const char *name)
 
 Definition *find_definition_by_kept_name(const char *kept)
 {
-    static const char *last_name = nullptr;
-    static Definition *last_found = nullptr;
-    static unsigned long last_generation = 0;
-    if (kept != last_name || last_generation != naming_generation) {
-        last_found = find_definition(kept);
-        last_name = kept;
-        last_generation = naming_generation;
+    if (kept != kept_lookup.name || kept_lookup.generation != naming_generation) {
+        kept_lookup.found = find_definition(kept);
+        kept_lookup.name = kept;
+        kept_lookup.generation = naming_generation;
     }
-    return last_found;
+    return kept_lookup.found;
 }
 
 bool parameter_is_no_symbol(ParameterNode *p)
