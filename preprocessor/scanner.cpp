@@ -659,15 +659,22 @@ void unread_pending()
 
 void append_to_body_text(const char *text) { scan.body_line += text; }
 
+// The rest of a comment after the metacharacter and its quote: up to the closing quote or the
+// end of the line, whose newline is counted.
+static void skip_comment()
+{
+    int c;
+    do
+        c = read_current();
+    while (c != '\'' && c != '\n' && c != -1);
+    count_newline(c);
+}
+
 int after_metachar()
 {
     int ch = next_char();
     if (ch == '\'') {
-        int c;
-        do
-            c = read_current();
-        while (c != '\'' && c != '\n' && c != -1);
-        count_newline(c);
+        skip_comment();
         return 2;
     }
     if (scan.append_blank && !scan.local_mode && (ch == '(' || is_digit(ch))) {
@@ -799,11 +806,7 @@ TextLine *collect_body_text()
             // Comments and escapes are handled as in plain text; only a call interrupts the body.
             int next = next_char();
             if (next == '\'') {
-                int c;
-                do
-                    c = read_current();
-                while (c != '\'' && c != '\n' && c != -1);
-                count_newline(c);
+                skip_comment();
                 continue;
             }
             if (is_digit(next)) {
