@@ -8,6 +8,8 @@ command -v srec_cat >/dev/null 2>&1 || missing="$missing srecord"
 command -v mandoc >/dev/null 2>&1 || missing="$missing mandoc"
 command -v groff >/dev/null 2>&1 || missing="$missing groff-base"
 command -v man >/dev/null 2>&1 || missing="$missing man-db"
+command -v vim >/dev/null 2>&1 || missing="$missing vim"
+command -v emacs >/dev/null 2>&1 || missing="$missing emacs-nox"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -n "$missing" ] || exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
