@@ -46,8 +46,8 @@ function marker(text, line,    kind) {
     args = text
     if (!sub(/^[^:]*: */, "", args))
         args = ""
-    if (kind != "not tested" && args == "")
-        fail(line, "marker \"" kind "\" without a name")
+    if (args == "")
+        fail(line, "marker \"" kind "\" without " (kind == "not tested" ? "its reason" : "a name"))
     pending = kind
     pending_line = line
 }
