@@ -8,9 +8,10 @@
 #   - the "file" blocks written since the previous example, each under its name;
 #   - the fixtures the marker names: tests/docs/fixtures/NAME/, where every NAME.desc becomes
 #     the load file NAME.out through ldgen.
-# The commands of one example run in one shell, one after another, with the programs and the
-# test tools first on PATH, COPYRIGHT=NORVALE, LC_ALL=C and HOME set to the scratch folder (so
-# no rules file of the user's is read). A command gets 30 seconds.
+# The commands of one example run one after another in that folder, each in its own bash (so a
+# "cd" or a variable does not carry over), with the programs and the test tools first on PATH,
+# COPYRIGHT=NORVALE, LC_ALL=C and HOME set to the scratch folder (so no rules file of the user's
+# is read). A command gets 30 seconds.
 set -u
 doc=$1
 bin_dir=$(cd "$2" && pwd)
