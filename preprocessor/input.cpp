@@ -468,6 +468,7 @@ void open_expansion_file()
     in.appended_pieces.clear();
     in.stream_position = 0;
     in.expansion_open = true;
+    cs.trace_base = cs.trace.top;
 }
 
 void remove_expansion_file()
@@ -551,6 +552,7 @@ void leave_expansion_file()
     in.reading_expansion = false;
     scan.exit_pending = false;
     remove_expansion_file();
+    trace_drop_expansions(cs.trace_base);
     if (cs.current_expansion) {
         end_expansion(cs.current_expansion);
         cs.current_expansion = nullptr;
