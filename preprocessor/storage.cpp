@@ -7,7 +7,6 @@
 
 #include "diag.h"
 #include "input.h"
-#include "stacks.h"
 #include "symbols.h"
 
 Pool pool;
@@ -98,10 +97,12 @@ static int mark_pop()
     return pool.mark_stack[--pool.mark_top];
 }
 
+// Marks and releases are taken at each call at the grammar's outermost level, also while a macro's
+// text is read: such a call is complete before the next begins, and what it needs later lives on
+// the heap or in the expansion file. So a body that ends with a call of itself, which reads on
+// without end, runs in the same pool space call after call.
 void pool_mark()
 {
-    if (cs.current_expansion)
-        return;
     pool.mark_file = in.current_file_name;
     pool.mark_saved_block = pool.block_index;
     pool.mark_saved_used = static_cast<int>(pool.used);
@@ -111,7 +112,7 @@ void pool_mark()
 
 void pool_release()
 {
-    if (cs.current_expansion || !pool.mark_file)
+    if (!pool.mark_file)
         return;
     if (!in.current_file_name || std::strcmp(pool.mark_file, in.current_file_name) != 0)
         return;

@@ -1,0 +1,2 @@
+%*DEFINE(W)(%WHILE(1)(w%EVAL(1)))
+%W

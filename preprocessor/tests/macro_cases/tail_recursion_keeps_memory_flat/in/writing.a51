@@ -1,0 +1,2 @@
+%*DEFINE(R)(x%R)
+%R
