@@ -127,6 +127,9 @@ static int reader_byte(TextReader *r)
         r->length = std::fread(r->buffer, 1, sizeof r->buffer, r->file);
         r->index = 0;
         if (r->length == 0) {
+            // A file that cannot be read to its end is not a short file: the run fails, naming it.
+            if (std::ferror(r->file))
+                fatal_error(ERR_CANNOT_OPEN_SOURCE, in.current_file_name);
             r->at_end = true;
             return -1;
         }
