@@ -1,2 +1,0 @@
-%*DEFINE(W)(%WHILE(1)(w%EVAL(1)))
-%W

@@ -1,2 +1,0 @@
-%*DEFINE(R)(x%R)
-%R
