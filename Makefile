@@ -31,8 +31,9 @@ demo: all
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: all
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, built in $(BUILD)/package/ (packaging/make-deb.sh).
+package: deps
+	@bash packaging/make-deb.sh $(BUILD)/package
 
 # Every benchmark beside its peer; the table goes to bench/RESULTS.md.
 bench: all
