@@ -24,9 +24,9 @@ test: all
 deps:
 	@sh tests/deps.sh
 
-# Runs the example project along the toolchain's road in a scratch copy.
-demo: all
-	@bash examples/demo.sh $(BUILD)
+# Builds quietly (one line a step), then runs the example project along the toolchain's road.
+demo: deps
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) bash examples/demo.sh $(BUILD)
 
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
