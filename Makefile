@@ -24,15 +24,16 @@ test: all
 deps:
 	@sh tests/deps.sh
 
-# Runs the example project along the toolchain's road in a scratch copy.
-demo: all
-	@bash examples/demo.sh $(BUILD)
+# Builds quietly (one line a step), then runs the example project along the toolchain's road.
+demo: deps
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) bash examples/demo.sh $(BUILD)
 
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: all
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, built in $(BUILD)/package/ (packaging/make-deb.sh).
+package: deps
+	@bash packaging/make-deb.sh $(BUILD)/package
 
 # Every benchmark beside its peer; the table goes to bench/RESULTS.md.
 bench: all

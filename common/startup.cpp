@@ -1,4 +1,4 @@
-// startup.cpp - banner, "-V" and "-?" handling common to all programs.
+// startup.cpp - banner, "-V" and "-?" (also "--version", "--help") handling common to all programs.
 #include "startup.h"
 
 #include <cstdio>
@@ -27,9 +27,11 @@ void startup_step(int argc, char **argv, const StartupInfo &info)
 {
     bool version = false, help = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-V") == 0)
+        // "--version" and "--help" are the familiar spellings of "-V" and "-?"; any other
+        // long option is left to the program, which treats it as its other unknown options.
+        if (std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "--version") == 0)
             version = true;
-        else if (std::strcmp(argv[i], "-?") == 0)
+        else if (std::strcmp(argv[i], "-?") == 0 || std::strcmp(argv[i], "--help") == 0)
             help = true;
     }
     if (version || !banner_suppressed())

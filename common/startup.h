@@ -1,6 +1,7 @@
 // startup.h - the start-up step shared by all six programs.
 //
-// Before a program looks at its arguments it checks them for "-V" and "-?":
+// Before a program looks at its arguments it checks them for "-V" and "-?"
+// ("--version" and "--help" are the same options under their long names):
 // the banner goes to the standard error stream (unless COPYRIGHT=NORVALE and
 // no "-V" was given), "-?" writes the usage text to the standard output, and
 // either option ends the program at once. Each program links its own copy.
@@ -18,6 +19,6 @@ struct StartupInfo {
 // Writes "<title> v<version> r<revision> (c) 1995\n" to stderr.
 void startup_banner(const char *title);
 
-// Runs the start-up step. Returns only when neither "-V" nor "-?" was given
+// Runs the start-up step. Returns only when none of "-V", "-?", "--version", "--help" was given
 // (and then the banner has been written unless COPYRIGHT holds NORVALE).
 void startup_step(int argc, char **argv, const StartupInfo &info);
