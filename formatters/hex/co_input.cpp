@@ -302,6 +302,9 @@ void co_open_and_read(co_run &r)
     r.f_inp = r.have_infile ? std::fopen(r.infile.c_str(), "rb") : stdin;
     if (!r.f_inp)
         er_fatal1("can't open \"%s\" for input.\n", r.infile.c_str());
+    // Opening the input's own file for writing would truncate it before it is read.
+    if (r.have_outfile && lf_output_is_input(r.outfile.c_str(), fileno(r.f_inp)))
+        er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
     r.f_outp = r.have_outfile ? std::fopen(r.outfile.c_str(), "w") : stdout;
     if (!r.f_outp)
         er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());

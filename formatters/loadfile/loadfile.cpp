@@ -2,6 +2,7 @@
 #include "loadfile.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 const lf_kind_name lf_kind_names[] = {
     {"symbol", LF_REC_SYMBOL},           {"section", LF_REC_SECTION},
@@ -154,4 +155,23 @@ lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned secti
     a.strings = a.symbols + uint64_t(h.nname) * symbol_size;
     a.ranges = a.strings + h.nstrings;
     return a;
+}
+
+static bool same_regular_file(const struct stat &in, const char *output)
+{
+    struct stat out;
+    return S_ISREG(in.st_mode) && stat(output, &out) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino;
+}
+
+bool lf_output_is_input(const char *output, int input_fd)
+{
+    struct stat in;
+    return fstat(input_fd, &in) == 0 && same_regular_file(in, output);
+}
+
+bool lf_output_is_input(const char *output, const char *input)
+{
+    struct stat in;
+    return stat(input, &in) == 0 && same_regular_file(in, output);
 }

@@ -255,3 +255,12 @@ struct lf_areas {
 // record size the caller has settled (the formatters settle them differently).
 lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned section_count,
                           unsigned symbol_size);
+
+// ---- Output over the input ---------------------------------------------------
+// True when `output` names the regular file that `input_fd` has open (the same
+// device and inode, under any spelling or link). Opening such an output for
+// writing would truncate the load file before it is read, so every formatter
+// refuses it before opening anything for writing.
+bool lf_output_is_input(const char *output, int input_fd);
+// The same for an input given by its name.
+bool lf_output_is_input(const char *output, const char *input);

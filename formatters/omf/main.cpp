@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
+#include "loadfile.h"
 #include "o_debug.h"
 #include "o_envir.h"
 #include "o_error.h"
@@ -69,9 +69,7 @@ Options parse_arguments(int argc, char **argv)
 // would be lost before it is read, so that is refused.
 void refuse_output_over_input(const char *input, const char *output)
 {
-    struct stat in_st, out_st;
-    if (stat(input, &in_st) == 0 && stat(output, &out_st) == 0 &&
-        in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
+    if (lf_output_is_input(output, input))
         err_fatal("Cannot open \"%s\" for output.\n", output);
 }
 
