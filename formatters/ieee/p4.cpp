@@ -1,6 +1,7 @@
 // p4.cpp - the section part: the predefined 8051 address spaces and one IEEE
 // section per load-file section (a CODE section with stored bytes becomes
-// one section per range, CODE$0, CODE$1, ...).
+// one section per range, CODE$0, CODE$1, ..., numbered on over all CODE
+// sections).
 //
 // The first run fills the section table; the second run rewrites the part in
 // place with the memory types the external and debug parts set meanwhile.
@@ -75,15 +76,16 @@ void p4_gen()
 
     outsect sect{};
     std::string name;
+    int code_piece = 0;   // "CODE$" numbers run on over every CODE section of the part
     for (int code = LF_SECT_FIRST; inp_section(sect, name); code++) {
         const int parent = is_8051 ? sec_memory_space(sec_mvalue(code)) : 0;
         int64_t left = sect.flen;
         if (name == "CODE" && sect.flen > 0) {
-            for (int piece = 0; left > 0; piece++) {
+            for (; left > 0; code_piece++) {
                 uint32_t start = sect.start, length = sect.flen;
                 next_piece(start, length, name);
                 left -= length;
-                const std::string piece_name = "CODE$" + std::to_string(piece);
+                const std::string piece_name = "CODE$" + std::to_string(code_piece);
                 write_section({index, piece_name.c_str(), sect.align, sect.start, start + length,
                                0, LETTER_A, parent, 0});
                 if (!table_defined)
