@@ -1,6 +1,7 @@
 // loadfile.cpp - the field-width reader and the record-kind names of the load file.
 #include "loadfile.h"
 
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -174,4 +175,26 @@ bool lf_output_is_input(const char *output, const char *input)
 {
     struct stat in;
     return stat(input, &in) == 0 && same_regular_file(in, output);
+}
+
+bool lf_last_zero_byte(std::FILE *f, uint64_t *offset)
+{
+    if (fseeko(f, 0, SEEK_END) != 0)
+        return false;
+    const off_t end = ftello(f);
+    uint8_t chunk[4096];
+    for (uint64_t stop = end > 0 ? uint64_t(end) : 0; stop > 0;) {
+        const uint64_t start = stop > sizeof chunk ? stop - sizeof chunk : 0;
+        const size_t want = size_t(stop - start);
+        if (fseeko(f, off_t(start), SEEK_SET) != 0 || std::fread(chunk, 1, want, f) != want)
+            return false;
+        for (size_t i = want; i-- > 0;) {
+            if (chunk[i] == 0) {
+                *offset = start + i;
+                return true;
+            }
+        }
+        stop = start;
+    }
+    return false;
 }

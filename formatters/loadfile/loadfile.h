@@ -264,3 +264,12 @@ lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned secti
 bool lf_output_is_input(const char *output, int input_fd);
 // The same for an input given by its name.
 bool lf_output_is_input(const char *output, const char *input);
+
+// ---- Long names ----------------------------------------------------------------
+// Offset of the last zero byte of `f`, looked for backwards from its end (in a
+// load file it is normally within the last few bytes); false when the file has
+// none or cannot be read. The position of `f` is left undefined. A name that is
+// cut after its first characters ends before the end of the file exactly when a
+// zero byte lies at or after where the reading stopped, so the rest of a huge
+// name need not be read, however many symbols name it.
+bool lf_last_zero_byte(std::FILE *f, uint64_t *offset);
