@@ -305,11 +305,12 @@ void co_open_and_read(co_run &r)
     // Opening the input's own file for writing would truncate it before it is read.
     if (r.have_outfile && lf_output_is_input(r.outfile.c_str(), fileno(r.f_inp)))
         er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
-    r.f_outp = r.have_outfile ? std::fopen(r.outfile.c_str(), "w") : stdout;
-    if (!r.f_outp)
+    r.out.file = r.have_outfile ? std::fopen(r.outfile.c_str(), "w") : stdout;
+    if (!r.out.file)
         er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
-    static char outbuf[1 << 16];
-    std::setvbuf(r.f_outp, outbuf, _IOFBF, sizeof outbuf);
+    // The records are built in r.out's own buffer and written in large blocks.
+    std::setvbuf(r.out.file, nullptr, _IOFBF, 1 << 16);
+    co_err.flush_output = [&r] { co_out_flush(r.out); };
     make_seekable(r);
 
     hd_head(r);
@@ -322,6 +323,11 @@ void co_open_and_read(co_run &r)
 
 void co_close_output(co_run &r)
 {
-    if (std::fflush(r.f_outp) != 0 || std::ferror(r.f_outp))
+    co_out_flush(r.out);
+    bool failed = std::fflush(r.out.file) != 0 || std::ferror(r.out.file);
+    if (r.have_outfile)
+        failed = std::fclose(r.out.file) != 0 || failed;
+    co_err.flush_output = nullptr;
+    if (failed)
         er_fatal1("can't write \"%s\".\n", r.outfile.c_str());
 }

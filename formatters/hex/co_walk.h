@@ -17,18 +17,29 @@
 //                                                writes one data record, returns the next address
 // Records hold at most co_record_buffer bytes of data; a longer record's bytes are
 // read and counted but not kept (every writer refuses such a record).
+//
+// A piece's bytes are read in large blocks, never beyond the bytes the piece
+// converts, so the input stands where the next piece or section expects it.
 #pragma once
 
 #include "co_error.h"
 #include "co_input.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 constexpr size_t co_record_buffer = 512;
+constexpr size_t CO_IN_BLOCK = 1 << 16;   // bytes of a piece read at once
 
 struct co_walk_state {
     bool end_walk = false;           // an -e record was formed: stop after this section
     uint8_t data[co_record_buffer];
+    // The piece's bytes read ahead: block[pos, len) is not yet handed out, and
+    // piece_left more bytes of the piece are still in the file.
+    std::vector<uint8_t> block = std::vector<uint8_t>(CO_IN_BLOCK);
+    size_t pos = 0, len = 0;
+    uint64_t piece_left = 0;
 };
 
 // Reads n content bytes of section k into the buffer (keeping at most its size).
@@ -46,6 +57,35 @@ inline void co_read_record(co_run &r, co_walk_state &ws, unsigned k, size_t n)
         er_fatal1i("unexpected end of inputfile while reading contents of section %d.\n", k);
 }
 
+// The next n content bytes of section k from the piece's block, n <= co_record_buffer.
+inline const uint8_t *co_take(co_run &r, co_walk_state &ws, unsigned k, size_t n)
+{
+    if (ws.len - ws.pos < n) {
+        size_t kept = ws.len - ws.pos;
+        std::memmove(ws.block.data(), ws.block.data() + ws.pos, kept);
+        size_t want = size_t(std::min<uint64_t>(ws.block.size() - kept, ws.piece_left));
+        size_t got = std::fread(ws.block.data() + kept, 1, want, r.f_inp);
+        ws.piece_left -= got;
+        ws.pos = 0;
+        ws.len = kept + got;
+        if (ws.len < n)
+            er_fatal1i("unexpected end of inputfile while reading contents of section %d.\n", k);
+    }
+    const uint8_t *p = ws.block.data() + ws.pos;
+    ws.pos += n;
+    return p;
+}
+
+// A record's n content bytes: from the block when records fit the record buffer,
+// else read (and counted) one by one into it.
+inline const uint8_t *co_record_bytes(co_run &r, co_walk_state &ws, unsigned k, size_t n)
+{
+    if (size_t(r.linelength) <= co_record_buffer)
+        return co_take(r, ws, k, n);
+    co_read_record(r, ws, k, n);
+    return ws.data;
+}
+
 // The records of one converted piece: n bytes from address `a` on. Returns false when the
 // -e count is used up, so nothing more of the section is converted.
 template <class W>
@@ -53,6 +93,9 @@ bool co_piece(co_run &r, W &w, co_walk_state &ws, unsigned k, uint32_t a, uint64
 {
     const size_t len = size_t(r.linelength);
     a = w.begin_piece(r, a);
+    // The piece converts n bytes, or under -e as many as the count still allows.
+    ws.pos = ws.len = 0;
+    ws.piece_left = r.e_flag ? std::min<uint64_t>(n, r.sectlen) : n;
     while (n >= len) {
         size_t m = len;
         if (r.e_flag) {
@@ -62,8 +105,7 @@ bool co_piece(co_run &r, W &w, co_walk_state &ws, unsigned k, uint32_t a, uint64
             if (m == 0)
                 return false;
         }
-        co_read_record(r, ws, k, m);
-        a = w.record(r, ws.data, m, a, true);
+        a = w.record(r, co_record_bytes(r, ws, k, m), m, a, true);
         if (r.e_flag && r.sectlen == 0)
             return false;
         n -= len;
@@ -77,8 +119,7 @@ bool co_piece(co_run &r, W &w, co_walk_state &ws, unsigned k, uint32_t a, uint64
             m = std::min<uint64_t>(n, r.sectlen);
             r.sectlen -= uint32_t(m);
         }
-        co_read_record(r, ws, k, m);
-        w.record(r, ws.data, m, a, false);
+        w.record(r, co_record_bytes(r, ws, k, m), m, a, false);
         if (r.e_flag && r.sectlen == 0)
             return false;
     }

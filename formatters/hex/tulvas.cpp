@@ -27,7 +27,6 @@ struct tulvas_state {
     uint32_t offset = 0;        // -a offset added to every data address
     bool c_flag = false;
     uint32_t instr = 0;         // termination record's address
-    co_line line;
 };
 
 std::string usage_text()
@@ -67,31 +66,29 @@ std::string usage_text()
 // ---- Records -------------------------------------------------------------------------------
 
 // One S-record: type digit, count, address of `addr_bytes` bytes, data, checksum.
-void write_srecord(co_run &r, tulvas_state &st, char type, unsigned addr_bytes, uint32_t address,
-                   const uint8_t *data, size_t n)
+void write_srecord(co_run &r, char type, unsigned addr_bytes, uint32_t address, const uint8_t *data,
+                   size_t n)
 {
-    co_line &l = st.line;
     const char prefix[] = {'S', type, '\0'};
-    line_begin(l, prefix);
+    co_line l = line_begin(r.out, prefix);
     line_byte(l, unsigned(addr_bytes + n + 1));
     for (unsigned i = addr_bytes; i-- > 0;)
         line_byte(l, address >> (8 * i));
-    for (size_t i = 0; i < n; ++i)
-        line_byte(l, data[i]);
+    line_bytes(l, data, n);
     line_byte(l, ~l.sum & 0xFF);
-    line_end(l, r.f_outp);
+    line_end(r.out, l);
 }
 
-void write_header(co_run &r, tulvas_state &st)
+void write_header(co_run &r)
 {
     const std::string &title = r.infile;
     size_t n = title.size() < max_title ? title.size() : max_title;
-    write_srecord(r, st, '0', 2, 0, reinterpret_cast<const uint8_t *>(title.data()), n);
+    write_srecord(r, '0', 2, 0, reinterpret_cast<const uint8_t *>(title.data()), n);
 }
 
 void write_termination(co_run &r, tulvas_state &st)
 {
-    write_srecord(r, st, char('0' + 10 - st.rectype), unsigned(st.rectype + 1), st.instr, nullptr, 0);
+    write_srecord(r, char('0' + 10 - st.rectype), unsigned(st.rectype + 1), st.instr, nullptr, 0);
 }
 
 // The record writer of the section walk.
@@ -109,7 +106,7 @@ struct tulvas_writer {
         if (n > max_data)
             er_fatal("recordlength to large.\n");
         if (!(r.z_flag && co_all_zero(data, n)))
-            write_srecord(r, st, char('0' + st.rectype), unsigned(st.rectype + 1), a, data, n);
+            write_srecord(r, char('0' + st.rectype), unsigned(st.rectype + 1), a, data, n);
         return a + uint32_t(r.w_flag ? r.linelength / 2 : r.linelength);
     }
 };
@@ -165,7 +162,7 @@ int main(int argc, char **argv)
         st.instr = r.sectptr.empty() ? 0 : r.sectptr[0].start;
 
     if (!st.sh_flag)
-        write_header(r, st);
+        write_header(r);
     tulvas_writer w{st};
     co_process(r, w, r.nsect);
     if (!st.st_flag)
