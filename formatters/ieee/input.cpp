@@ -241,7 +241,7 @@ std::string inp_stripsuffix(const char *path)
 
 int inp_getrange(uint32_t &start, uint32_t &length)
 {
-    if (!env_intel)
+    if (!env_state.intel)
         return 1;
     uint32_t f[LF_MAX_FIELDS];
     if (!inp.ranges_started) {

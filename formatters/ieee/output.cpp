@@ -11,7 +11,6 @@
 #include "loadfile.h"
 
 OutState out_state;
-int &out_name_id = out_state.name_id;
 
 int out_number_size(uint32_t value)
 {

@@ -64,9 +64,9 @@ void next_piece(uint32_t &start, uint32_t &length, const std::string &name)
 
 void p4_gen()
 {
-    p1_p4pos = out_filepos();
+    part_positions.p4pos = out_filepos();
     inp_restart_ranges();
-    const bool is_8051 = env_target == 1;
+    const bool is_8051 = env_state.target == 1;
     int index = 1;
     if (is_8051) {
         for (const SectionRecord &s : spaces_8051)

@@ -59,7 +59,7 @@ int token_of(const outname &rec)
     int t = static_cast<int>(lf_type_kind(rec.type));
     if (t != 0)
         return t;
-    uint16_t external = env_intel ? LF_TYPE_EXTERNAL_RANGES : LF_TYPE_EXTERNAL;
+    uint16_t external = env_state.intel ? LF_TYPE_EXTERNAL_RANGES : LF_TYPE_EXTERNAL;
     return (rec.type & external) ? SCA_PUBLIC_SYMBOL : SCA_PLAIN_SYMBOL;
 }
 
@@ -99,9 +99,9 @@ int sca_next(outname &rec)
         }
         sca.next++;
 
-        if (env_no_hll && sca.pass < 3 && t != LF_REC_MODULE && t != LF_REC_DEBUG_HEADER)
+        if (env_state.no_hll && sca.pass < 3 && t != LF_REC_MODULE && t != LF_REC_DEBUG_HEADER)
             t = 0;
-        if (env_language != 2 && t == LF_REC_PARAM && sca.pass == 1)
+        if (env_state.language != 2 && t == LF_REC_PARAM && sca.pass == 1)
             t = 0;
         if (sca.pass == 0 && is_ignored_kind(t))
             err_warning("symbol %d is ignored", t);

@@ -82,7 +82,7 @@ bool starts_with(const char *s, const char *prefix)
 uint32_t to_mau_units(int32_t bits)
 {
     // Sizes in bits rounded up to whole MAUs.
-    return static_cast<uint32_t>((static_cast<int64_t>(bits) + env_mau - 1) / env_mau);
+    return static_cast<uint32_t>((static_cast<int64_t>(bits) + env_state.mau - 1) / env_state.mau);
 }
 
 void ensure_ieee_capacity(long index)
@@ -161,7 +161,7 @@ bool write_ty(const outname &rec, int letter, int depth, int flags)
     }
     ty.last_written = index;
 
-    long n = ++out_name_id;
+    long n = ++out_state.name_id;
     out_rec("bis", 0xF0, (uint32_t)n, inp_string(rec.name));
     out_rec("bibi", 0xF2, (uint32_t)index, 0xCE, (uint32_t)n);
 
@@ -214,7 +214,7 @@ bool write_ty(const outname &rec, int letter, int depth, int flags)
         if (depth > 0) a += 0x20;
         if (flags & 0x20) a += 0x08;
         out_rec("iiii", a, 0u, 0u, t);
-        if (env_language != 2)
+        if (env_state.language != 2)
             out_rec("ii", 0xFFFFFFFFu, static_cast<uint32_t>(depth));
         break;
     }
@@ -262,7 +262,7 @@ void ty_0_simple(const outname &rec)
         int named = simple_rows[r].index;
         if (ty.row_bits[r] == bits) {
             taken = r;
-        } else if (ty.row_bits[named] == -1 && !(env_pointersize == 4 && bits == 16)) {
+        } else if (ty.row_bits[named] == -1 && !(env_state.pointersize == 4 && bits == 16)) {
             ty.row_bits[named] = bits;
             taken = r;
         }
@@ -305,8 +305,8 @@ void ty_0_new(const outname &rec, int letter)
     switch (letter) {
     case 'P': {
         // 32-bit arithmetic: a wild pointer size in the 0x50 record wraps.
-        value = static_cast<int32_t>(static_cast<uint32_t>(env_pointersize) *
-                                     static_cast<uint32_t>(env_mau));
+        value = static_cast<int32_t>(static_cast<uint32_t>(env_state.pointersize) *
+                                     static_cast<uint32_t>(env_state.mau));
         unsigned f = (rec.value >> 16) & 0xF;
         if (f & 0x1) {
             letter = 'O';
@@ -398,7 +398,7 @@ void ty_1_gen_par(const outname &param)
 
 void ty_1_par_end()
 {
-    if (env_language != 2)
+    if (env_state.language != 2)
         return;
     if (ty.param_count > 0)
         out_rec("i", static_cast<uint32_t>(ty.param_depth));
