@@ -76,15 +76,15 @@ void hd_scansects(std::vector<long> &list)
 
 void co_section_list(co_run &r, const char *text)
 {
-    const long max_sections = 255;
+    const long MAX_SECTIONS = 255;
     r.sectnum.clear();
     const char *p = text;
     for (;;) {
         long v;
         if (!co_scan_decimal(p, &v))
             er_usr("-s option: illegal section list.\n");
-        if (v > max_sections || long(r.sectnum.size()) == max_sections)
-            er_fatal1i("a.out file can't contain more than %d sections!\n", max_sections);
+        if (v > MAX_SECTIONS || long(r.sectnum.size()) == MAX_SECTIONS)
+            er_fatal1i("a.out file can't contain more than %d sections!\n", MAX_SECTIONS);
         r.sectnum.push_back(v);
         // Step over the number's first character and the digits after it, then the separator.
         if (*p)

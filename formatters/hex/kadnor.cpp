@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr const char *program = "kadnor";
-constexpr size_t max_data = 252;   // data bytes an Intel hex record may hold here
+constexpr const char *PROGRAM = "kadnor";
+constexpr size_t MAX_DATA = 252;   // data bytes an Intel hex record may hold here
 
 struct kadnor_state {
     int mode = 8;              // 8: hex8, 16: hex16 (segment records before every piece)
@@ -31,7 +31,7 @@ struct kadnor_state {
 
 std::string usage_text()
 {
-    const int w = int(std::strlen(program));
+    const int w = int(std::strlen(PROGRAM));
     char buf[2048];
     std::snprintf(buf, sizeof buf,
         "Usage: %s [-l<count>] [-z] [-s<sectlist>] [-p<offset> [-e<hex>] ] [-i8]\n"
@@ -55,7 +55,7 @@ std::string usage_text()
         "          -?          : Display explanation of options \n\n"
         "       If the infile and outfile are not specified, stdin and stdout are used.\n"
         "       If only one file is specified, stdout is used for output.\n",
-        program, w, "", w, "", program, program);
+        PROGRAM, w, "", w, "", PROGRAM, PROGRAM);
     return buf;
 }
 
@@ -75,7 +75,7 @@ void write_record(co_run &r, unsigned type, uint32_t address, const uint8_t *dat
 
 void write_data(co_run &r, const uint8_t *data, size_t n, uint32_t a)
 {
-    if (n > max_data)
+    if (n > MAX_DATA)
         er_fatal("recordlength to large.\n");
     if (!(r.z_flag && co_all_zero(data, n)))
         write_record(r, 0x00, a, data, n);
@@ -96,8 +96,8 @@ void write_start(co_run &r, kadnor_state &st)
 
 // The record writer of the section walk, with the 64K segment handling.
 struct kadnor_writer {
-    static constexpr const char *e_without_p = "-e option must be used in combination with -p opion!\n";
-    static constexpr const char *p_too_big = "-p flag: offset is too big for section %d \n";
+    static constexpr const char *E_WITHOUT_P = "-e option must be used in combination with -p opion!\n";
+    static constexpr const char *P_TOO_BIG = "-p flag: offset is too big for section %d \n";
     kadnor_state &st;
 
     void begin_section(co_run &)

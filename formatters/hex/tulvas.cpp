@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr const char *program = "tulvas";
-constexpr size_t max_data = 249;        // a record with 250 or more data bytes is refused
-constexpr size_t max_title = 252;       // S0 text bytes that fit the count byte
+constexpr const char *PROGRAM = "tulvas";
+constexpr size_t MAX_DATA = 249;        // a record with 250 or more data bytes is refused
+constexpr size_t MAX_TITLE = 252;       // S0 text bytes that fit the count byte
 
 struct tulvas_state {
     int rectype = 1;            // 1, 2, 3: S1, S2, S3 data records
@@ -31,7 +31,7 @@ struct tulvas_state {
 
 std::string usage_text()
 {
-    const int w = int(std::strlen(program));
+    const int w = int(std::strlen(PROGRAM));
     char buf[2048];
     std::snprintf(buf, sizeof buf,
         "Usage: %s [-l<count>] [-z] [-s<sect list>] [-n] [-nh]\n"
@@ -59,7 +59,7 @@ std::string usage_text()
         "          -?          : Display explanation of options\n\n"
         "       If the infile and outfile are not specified, stdin and stdout are used.\n"
         "       If only one filename is specified, stdout is used for output.\n",
-        program, w, "", w, "", program, program);
+        PROGRAM, w, "", w, "", PROGRAM, PROGRAM);
     return buf;
 }
 
@@ -82,7 +82,7 @@ void write_srecord(co_run &r, char type, unsigned addr_bytes, uint32_t address, 
 void write_header(co_run &r)
 {
     const std::string &title = r.infile;
-    size_t n = title.size() < max_title ? title.size() : max_title;
+    size_t n = title.size() < MAX_TITLE ? title.size() : MAX_TITLE;
     write_srecord(r, '0', 2, 0, reinterpret_cast<const uint8_t *>(title.data()), n);
 }
 
@@ -93,8 +93,8 @@ void write_termination(co_run &r, tulvas_state &st)
 
 // The record writer of the section walk.
 struct tulvas_writer {
-    static constexpr const char *e_without_p = "-e option must be used in combination with -p!\n";
-    static constexpr const char *p_too_big = "-p flag: offset too big for section %d";
+    static constexpr const char *E_WITHOUT_P = "-e option must be used in combination with -p!\n";
+    static constexpr const char *P_TOO_BIG = "-p flag: offset too big for section %d";
     tulvas_state &st;
 
     void begin_section(co_run &) {}
@@ -103,7 +103,7 @@ struct tulvas_writer {
 
     uint32_t record(co_run &r, const uint8_t *data, size_t n, uint32_t a, bool)
     {
-        if (n > max_data)
+        if (n > MAX_DATA)
             er_fatal("recordlength to large.\n");
         if (!(r.z_flag && co_all_zero(data, n)))
             write_srecord(r, char('0' + st.rectype), unsigned(st.rectype + 1), a, data, n);

@@ -29,7 +29,7 @@ struct SectionRecord {
 };
 
 // The 8051's address spaces, parents of the load-file sections.
-constexpr SectionRecord spaces_8051[] = {
+constexpr SectionRecord SPACES_8051[] = {
     {1, "CODE", 1, 0, 0x10000, 1, LETTER_B, 0, 0},  {2, "XDATA", 1, 0, 0x10000, 2, LETTER_B, 0, 0},
     {3, "IDATA", 1, 0, 0x100, 3, LETTER_B, 0, 0},    {4, "DATA", 1, 0, 0x80, 0, LETTER_B, 3, 0},
     {5, "BDATA", 1, 0x20, 0x10, 4, LETTER_B, 4, 0},  {6, "BIT", 1, 0, 0x80, 5, LETTER_T, 4, 5},
@@ -69,7 +69,7 @@ void p4_gen()
     const bool is_8051 = env_state.target == 1;
     int index = 1;
     if (is_8051) {
-        for (const SectionRecord &s : spaces_8051)
+        for (const SectionRecord &s : SPACES_8051)
             write_section(s);
         index = 7;
     }

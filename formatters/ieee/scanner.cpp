@@ -40,7 +40,7 @@ constexpr std::array<uint8_t, 256> make_pass_masks()
     for (int t : pass4) masks[t] |= 1u << 4;
     return masks;
 }
-constexpr std::array<uint8_t, 256> pass_masks = make_pass_masks();
+constexpr std::array<uint8_t, 256> PASS_MASKS = make_pass_masks();
 
 // Kinds this program does not convert; pass 0 names each one it meets.
 constexpr bool is_ignored_kind(int t)
@@ -69,7 +69,7 @@ bool sca_in_pass(int t, int pass)
 {
     if (t < 0 || t > 0xFF || pass < 0 || pass > 4)
         return false;
-    return (pass_masks[t] >> pass) & 1u;
+    return (PASS_MASKS[t] >> pass) & 1u;
 }
 
 void sca_reset()

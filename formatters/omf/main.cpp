@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char USAGE[] =
     "Usage: brisal [-r] infile outfile\n"
     "       brisal -V\n"
     "       brisal -?\n"
@@ -39,7 +39,7 @@ struct Options {
 
 [[noreturn]] void usage()
 {
-    std::fputs(kUsage, stdout);
+    std::fputs(USAGE, stdout);
     std::exit(1);
 }
 
@@ -99,7 +99,7 @@ void write_contents()
 int main(int argc, char **argv)
 {
     startup_step(argc, argv,
-                 {"8051 BRISAL formatter", kUsage, 0, "Write error (standard output)\n( fatal )\n"});
+                 {"8051 BRISAL formatter", USAGE, 0, "Write error (standard output)\n( fatal )\n"});
     Options o = parse_arguments(argc, argv);
 
     in_open(o.input);

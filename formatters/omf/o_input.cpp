@@ -37,7 +37,7 @@ struct Cursor {
     explicit Cursor(size_t cap) : capacity(cap) {}
 };
 
-constexpr size_t kMaxName = 40;
+constexpr size_t MAX_NAME = 40;
 
 struct InputState {
     std::unique_ptr<std::FILE, FileCloser> file;
@@ -197,7 +197,7 @@ const std::string &in_string(uint32_t offset)
             end_of_file();
         if (b == 0)
             break;
-        if (in.name.size() == kMaxName) {
+        if (in.name.size() == MAX_NAME) {
             // The rest of a long name is skipped; all that matters of it is
             // whether it ends before the file does. Knowing where the file's
             // last zero byte is answers that without reading the rest, so many
