@@ -10,18 +10,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-constexpr size_t CO_OUT_BUFFER = 1 << 18;   // bytes of text held before a write
+constexpr size_t CO_OUT_BUFFER = 1 << 20;   // bytes of text held before a write
 constexpr size_t CO_LINE_MAX = 600;         // the longest record: 1 + 1 + 2 x (1 + 4 + 252 + 1) + newline
 
 // The output stream and the text not yet written to it.
 struct co_output {
     std::FILE *file = nullptr;
-    std::vector<char> buf = std::vector<char>(CO_OUT_BUFFER);
+    std::unique_ptr<char[]> buf{new char[CO_OUT_BUFFER]};   // not cleared: only written text is read
     size_t len = 0;                // bytes of buf in use
 };
 
@@ -29,7 +29,7 @@ struct co_output {
 inline void co_out_flush(co_output &o)
 {
     if (o.len > 0 && o.file)
-        std::fwrite(o.buf.data(), 1, o.len, o.file);
+        std::fwrite(o.buf.get(), 1, o.len, o.file);
     o.len = 0;
 }
 
@@ -57,9 +57,9 @@ struct co_line {
 
 inline co_line line_begin(co_output &o, const char *prefix)
 {
-    if (o.buf.size() - o.len < CO_LINE_MAX)
+    if (CO_OUT_BUFFER - o.len < CO_LINE_MAX)
         co_out_flush(o);
-    co_line l{o.buf.data() + o.len};
+    co_line l{o.buf.get() + o.len};
     while (*prefix)
         *l.p++ = *prefix++;
     return l;
@@ -121,7 +121,7 @@ inline void line_bytes(co_line &l, const uint8_t *data, size_t n)
 inline void line_end(co_output &o, co_line &l)
 {
     *l.p++ = '\n';
-    o.len = size_t(l.p - o.buf.data());
+    o.len = size_t(l.p - o.buf.get());
 }
 
 // True when a record of n > 0 bytes holds only zeros (-z leaves such records out).
