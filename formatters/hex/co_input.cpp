@@ -81,7 +81,8 @@ void co_section_list(co_run &r, const char *text)
     const char *p = text;
     for (;;) {
         long v;
-        if (!co_scan_decimal(p, &v))
+        // A negative number names no section: refused like text rather than converting nothing.
+        if (!co_scan_decimal(p, &v) || v < 0)
             er_usr("-s option: illegal section list.\n");
         if (v > MAX_SECTIONS || long(r.sectnum.size()) == MAX_SECTIONS)
             er_fatal1i("a.out file can't contain more than %d sections!\n", MAX_SECTIONS);
@@ -316,7 +317,9 @@ void co_open_and_read(co_run &r)
     hd_head(r);
     if (r.target == LF_TARGET_WORD)
         r.w_flag = true;
-    if (r.s_flag && r.sectnum.size() > r.nsect)
+    // A list with more entries than the file has sections, or naming a section the file does not
+    // have (the list is sorted, so its last entry is the highest), would convert less than asked.
+    if (r.s_flag && (r.sectnum.size() > r.nsect || r.sectnum.back() >= long(r.nsect)))
         er_fatal1i("too many sections specified (there are only %d).\n", long(r.nsect));
     hd_sectrecs(r, r.nsect);
 }
