@@ -304,7 +304,8 @@ void co_open_and_read(co_run &r)
     if (!r.f_inp)
         er_fatal1("can't open \"%s\" for input.\n", r.infile.c_str());
     // Opening the input's own file for writing would truncate it before it is read.
-    if (r.have_outfile && lf_output_is_input(r.outfile.c_str(), fileno(r.f_inp)))
+    if (r.have_outfile ? lf_output_is_input(r.outfile.c_str(), fileno(r.f_inp))
+                       : lf_output_fd_is_input(fileno(stdout), fileno(r.f_inp)))
         er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
     r.out.file = r.have_outfile ? std::fopen(r.outfile.c_str(), "w") : stdout;
     if (!r.out.file)

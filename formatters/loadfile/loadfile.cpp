@@ -158,11 +158,21 @@ lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned secti
     return a;
 }
 
+static bool same_regular_file(const struct stat &in, const struct stat &out)
+{
+    return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 static bool same_regular_file(const struct stat &in, const char *output)
 {
     struct stat out;
-    return S_ISREG(in.st_mode) && stat(output, &out) == 0 && in.st_dev == out.st_dev &&
-           in.st_ino == out.st_ino;
+    return stat(output, &out) == 0 && same_regular_file(in, out);
+}
+
+bool lf_output_fd_is_input(int output_fd, int input_fd)
+{
+    struct stat in, out;
+    return fstat(input_fd, &in) == 0 && fstat(output_fd, &out) == 0 && same_regular_file(in, out);
 }
 
 bool lf_output_is_input(const char *output, int input_fd)

@@ -264,6 +264,9 @@ lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned secti
 bool lf_output_is_input(const char *output, int input_fd);
 // The same for an input given by its name.
 bool lf_output_is_input(const char *output, const char *input);
+// The same for an output that is already open (a standard output redirected
+// onto the input without truncating it, as by ">>").
+bool lf_output_fd_is_input(int output_fd, int input_fd);
 
 // ---- Long names ----------------------------------------------------------------
 // Offset of the last zero byte of `f`, looked for backwards from its end (in a
