@@ -9,6 +9,8 @@ co_error_state co_err;
 // Everything written to the output so far stays; flush it before leaving.
 [[noreturn]] static void leave()
 {
+    if (co_err.flush_output)
+        co_err.flush_output();
     std::fflush(nullptr);
     std::exit(1);
 }

@@ -76,15 +76,16 @@ void hd_scansects(std::vector<long> &list)
 
 void co_section_list(co_run &r, const char *text)
 {
-    const long max_sections = 255;
+    const long MAX_SECTIONS = 255;
     r.sectnum.clear();
     const char *p = text;
     for (;;) {
         long v;
-        if (!co_scan_decimal(p, &v))
+        // A negative number names no section: refused like text rather than converting nothing.
+        if (!co_scan_decimal(p, &v) || v < 0)
             er_usr("-s option: illegal section list.\n");
-        if (v > max_sections || long(r.sectnum.size()) == max_sections)
-            er_fatal1i("a.out file can't contain more than %d sections!\n", max_sections);
+        if (v > MAX_SECTIONS || long(r.sectnum.size()) == MAX_SECTIONS)
+            er_fatal1i("a.out file can't contain more than %d sections!\n", MAX_SECTIONS);
         r.sectnum.push_back(v);
         // Step over the number's first character and the digits after it, then the separator.
         if (*p)
@@ -302,23 +303,35 @@ void co_open_and_read(co_run &r)
     r.f_inp = r.have_infile ? std::fopen(r.infile.c_str(), "rb") : stdin;
     if (!r.f_inp)
         er_fatal1("can't open \"%s\" for input.\n", r.infile.c_str());
-    r.f_outp = r.have_outfile ? std::fopen(r.outfile.c_str(), "w") : stdout;
-    if (!r.f_outp)
+    // Opening the input's own file for writing would truncate it before it is read.
+    if (r.have_outfile ? lf_output_is_input(r.outfile.c_str(), fileno(r.f_inp))
+                       : lf_output_fd_is_input(fileno(stdout), fileno(r.f_inp)))
         er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
-    static char outbuf[1 << 16];
-    std::setvbuf(r.f_outp, outbuf, _IOFBF, sizeof outbuf);
+    r.out.file = r.have_outfile ? std::fopen(r.outfile.c_str(), "w") : stdout;
+    if (!r.out.file)
+        er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
+    // The records are built in r.out's own buffer and written in large blocks.
+    std::setvbuf(r.out.file, nullptr, _IOFBF, 1 << 16);
+    co_err.flush_output = [&r] { co_out_flush(r.out); };
     make_seekable(r);
 
     hd_head(r);
     if (r.target == LF_TARGET_WORD)
         r.w_flag = true;
-    if (r.s_flag && r.sectnum.size() > r.nsect)
+    // A list with more entries than the file has sections, or naming a section the file does not
+    // have (the list is sorted, so its last entry is the highest), would convert less than asked.
+    if (r.s_flag && (r.sectnum.size() > r.nsect || r.sectnum.back() >= long(r.nsect)))
         er_fatal1i("too many sections specified (there are only %d).\n", long(r.nsect));
     hd_sectrecs(r, r.nsect);
 }
 
 void co_close_output(co_run &r)
 {
-    if (std::fflush(r.f_outp) != 0 || std::ferror(r.f_outp))
+    co_out_flush(r.out);
+    bool failed = std::fflush(r.out.file) != 0 || std::ferror(r.out.file);
+    if (r.have_outfile)
+        failed = std::fclose(r.out.file) != 0 || failed;
+    co_err.flush_output = nullptr;
+    if (failed)
         er_fatal1("can't write \"%s\".\n", r.outfile.c_str());
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "co_error.h"
+#include "co_text.h"
 #include "loadfile.h"
 #include "startup.h"
 
@@ -39,7 +40,8 @@ struct co_run {
     bool overrule = false;           // no segment:offset translation (kadnor -w, -O)
     bool have_infile = false, have_outfile = false;
     std::string infile = "stdin", outfile = "stdout";
-    std::FILE *f_inp = nullptr, *f_outp = nullptr;
+    std::FILE *f_inp = nullptr;
+    co_output out;                   // the output stream and the text not yet written to it
 
     // load file
     outhead head{};
@@ -92,7 +94,7 @@ bool hd_skip(co_run &r, uint64_t n);
 // Reads n bytes of contents; false on a short read.
 bool hd_read(co_run &r, uint8_t *buf, size_t n);
 
-// Flushes and closes the output; a failed write is fatal.
+// Writes out the buffered text and closes the output; a failed write is fatal.
 void co_close_output(co_run &r);
 
 [[noreturn]] void co_illegal_option(const char *arg);

@@ -9,41 +9,81 @@
 // limits the bytes converted, and the walk then ends after that section.
 //
 // The record format is the writer's business. A writer provides:
-//   static const char *e_without_p;             message for -e with nothing left and no -p
-//   static const char *p_too_big;               message (with %d) for -p beyond the section
+//   static const char *E_WITHOUT_P;             message for -e with nothing left and no -p
+//   static const char *P_TOO_BIG;               message (with %d) for -p beyond the section
 //   void begin_section(co_run &);
 //   uint32_t begin_piece(co_run &, uint32_t a);  address to use for the piece's first record
 //   uint32_t record(co_run &, const uint8_t *data, size_t n, uint32_t a, bool full);
 //                                                writes one data record, returns the next address
-// Records hold at most co_record_buffer bytes of data; a longer record's bytes are
+// Records hold at most CO_RECORD_BUFFER bytes of data; a longer record's bytes are
 // read and counted but not kept (every writer refuses such a record).
+//
+// A piece's bytes are read in large blocks, never beyond the bytes the piece
+// converts, so the input stands where the next piece or section expects it.
 #pragma once
 
 #include "co_error.h"
 #include "co_input.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
-constexpr size_t co_record_buffer = 512;
+constexpr size_t CO_RECORD_BUFFER = 512;
+constexpr size_t CO_IN_BLOCK = 1 << 16;   // bytes of a piece read at once
 
 struct co_walk_state {
     bool end_walk = false;           // an -e record was formed: stop after this section
-    uint8_t data[co_record_buffer];
+    uint8_t data[CO_RECORD_BUFFER];
+    // The piece's bytes read ahead: block[pos, len) is not yet handed out, and
+    // piece_left more bytes of the piece are still in the file.
+    std::vector<uint8_t> block = std::vector<uint8_t>(CO_IN_BLOCK);
+    size_t pos = 0, len = 0;
+    uint64_t piece_left = 0;
 };
 
 // Reads n content bytes of section k into the buffer (keeping at most its size).
 inline void co_read_record(co_run &r, co_walk_state &ws, unsigned k, size_t n)
 {
-    size_t keep = std::min(n, co_record_buffer);
+    size_t keep = std::min(n, CO_RECORD_BUFFER);
     bool ok = hd_read(r, ws.data, keep);
     for (size_t left = n - keep; ok && left > 0;) {
-        uint8_t scratch[co_record_buffer];
+        uint8_t scratch[CO_RECORD_BUFFER];
         size_t part = std::min(left, sizeof scratch);
         ok = hd_read(r, scratch, part);
         left -= part;
     }
     if (!ok)
         er_fatal1i("unexpected end of inputfile while reading contents of section %d.\n", k);
+}
+
+// The next n content bytes of section k from the piece's block, n <= CO_RECORD_BUFFER.
+inline const uint8_t *co_take(co_run &r, co_walk_state &ws, unsigned k, size_t n)
+{
+    if (ws.len - ws.pos < n) {
+        size_t kept = ws.len - ws.pos;
+        std::memmove(ws.block.data(), ws.block.data() + ws.pos, kept);
+        size_t want = size_t(std::min<uint64_t>(ws.block.size() - kept, ws.piece_left));
+        size_t got = std::fread(ws.block.data() + kept, 1, want, r.f_inp);
+        ws.piece_left -= got;
+        ws.pos = 0;
+        ws.len = kept + got;
+        if (ws.len < n)
+            er_fatal1i("unexpected end of inputfile while reading contents of section %d.\n", k);
+    }
+    const uint8_t *p = ws.block.data() + ws.pos;
+    ws.pos += n;
+    return p;
+}
+
+// A record's n content bytes: from the block when records fit the record buffer,
+// else read (and counted) one by one into it.
+inline const uint8_t *co_record_bytes(co_run &r, co_walk_state &ws, unsigned k, size_t n)
+{
+    if (size_t(r.linelength) <= CO_RECORD_BUFFER)
+        return co_take(r, ws, k, n);
+    co_read_record(r, ws, k, n);
+    return ws.data;
 }
 
 // The records of one converted piece: n bytes from address `a` on. Returns false when the
@@ -53,6 +93,9 @@ bool co_piece(co_run &r, W &w, co_walk_state &ws, unsigned k, uint32_t a, uint64
 {
     const size_t len = size_t(r.linelength);
     a = w.begin_piece(r, a);
+    // The piece converts n bytes, or under -e as many as the count still allows.
+    ws.pos = ws.len = 0;
+    ws.piece_left = r.e_flag ? std::min<uint64_t>(n, r.sectlen) : n;
     while (n >= len) {
         size_t m = len;
         if (r.e_flag) {
@@ -62,8 +105,7 @@ bool co_piece(co_run &r, W &w, co_walk_state &ws, unsigned k, uint32_t a, uint64
             if (m == 0)
                 return false;
         }
-        co_read_record(r, ws, k, m);
-        a = w.record(r, ws.data, m, a, true);
+        a = w.record(r, co_record_bytes(r, ws, k, m), m, a, true);
         if (r.e_flag && r.sectlen == 0)
             return false;
         n -= len;
@@ -77,8 +119,7 @@ bool co_piece(co_run &r, W &w, co_walk_state &ws, unsigned k, uint32_t a, uint64
             m = std::min<uint64_t>(n, r.sectlen);
             r.sectlen -= uint32_t(m);
         }
-        co_read_record(r, ws, k, m);
-        w.record(r, ws.data, m, a, false);
+        w.record(r, co_record_bytes(r, ws, k, m), m, a, false);
         if (r.e_flag && r.sectlen == 0)
             return false;
     }
@@ -160,12 +201,12 @@ void co_process(co_run &r, W &w, unsigned count)
         if (s.flen == 0)
             continue;
         if (r.e_flag && r.sectlen == 0 && !r.p_flag)
-            er_fatal(W::e_without_p);
+            er_fatal(W::E_WITHOUT_P);
         uint64_t skip = 0;
         if (r.p_flag) {
             r.p_flag = false;
             if (r.sectoff > s.flen)
-                er_fatal1i(W::p_too_big, k);
+                er_fatal1i(W::P_TOO_BIG, k);
             if (!hd_skip(r, r.sectoff))
                 er_fatal("-p flag: unexpected end of inputfile.\n");
             skip = r.sectoff;

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr const char *program = "kadnor";
-constexpr size_t max_data = 252;   // data bytes an Intel hex record may hold here
+constexpr const char *PROGRAM = "kadnor";
+constexpr size_t MAX_DATA = 252;   // data bytes an Intel hex record may hold here
 
 struct kadnor_state {
     int mode = 8;              // 8: hex8, 16: hex16 (segment records before every piece)
@@ -27,12 +27,11 @@ struct kadnor_state {
     uint32_t instr = 0, segm = 0;   // -c start offset and segment
     uint32_t segmjump = 0;     // segment base added by crossing 64K, per section
     uint32_t offset_in_use = 0;     // the section's -a offset, added to the address of every piece
-    co_line line;
 };
 
 std::string usage_text()
 {
-    const int w = int(std::strlen(program));
+    const int w = int(std::strlen(PROGRAM));
     char buf[2048];
     std::snprintf(buf, sizeof buf,
         "Usage: %s [-l<count>] [-z] [-s<sectlist>] [-p<offset> [-e<hex>] ] [-i8]\n"
@@ -56,52 +55,49 @@ std::string usage_text()
         "          -?          : Display explanation of options \n\n"
         "       If the infile and outfile are not specified, stdin and stdout are used.\n"
         "       If only one file is specified, stdout is used for output.\n",
-        program, w, "", w, "", program, program);
+        PROGRAM, w, "", w, "", PROGRAM, PROGRAM);
     return buf;
 }
 
 // ---- Records -------------------------------------------------------------------------------
 
 // One record: ':', count, 16-bit address, type, data, two's complement checksum.
-void write_record(co_run &r, kadnor_state &st, unsigned type, uint32_t address, const uint8_t *data,
-                  size_t n)
+void write_record(co_run &r, unsigned type, uint32_t address, const uint8_t *data, size_t n)
 {
-    co_line &l = st.line;
-    line_begin(l, ":");
+    co_line l = line_begin(r.out, ":");
     line_byte(l, unsigned(n));
     line_word(l, address & 0xFFFF);
     line_byte(l, type);
-    for (size_t i = 0; i < n; ++i)
-        line_byte(l, data[i]);
+    line_bytes(l, data, n);
     line_byte(l, (0x100 - (l.sum & 0xFF)) & 0xFF);
-    line_end(l, r.f_outp);
+    line_end(r.out, l);
 }
 
-void write_data(co_run &r, kadnor_state &st, const uint8_t *data, size_t n, uint32_t a)
+void write_data(co_run &r, const uint8_t *data, size_t n, uint32_t a)
 {
-    if (n > max_data)
+    if (n > MAX_DATA)
         er_fatal("recordlength to large.\n");
     if (!(r.z_flag && co_all_zero(data, n)))
-        write_record(r, st, 0x00, a, data, n);
+        write_record(r, 0x00, a, data, n);
 }
 
 void write_segment(co_run &r, kadnor_state &st)
 {
     uint32_t segment = (st.segmoff + st.segmjump) & 0xFFFF;
     const uint8_t b[] = {uint8_t(segment >> 8), uint8_t(segment)};
-    write_record(r, st, 0x02, 0, b, sizeof b);
+    write_record(r, 0x02, 0, b, sizeof b);
 }
 
 void write_start(co_run &r, kadnor_state &st)
 {
     const uint8_t b[] = {uint8_t(st.segm >> 8), uint8_t(st.segm), uint8_t(st.instr >> 8), uint8_t(st.instr)};
-    write_record(r, st, 0x03, 0, b, sizeof b);
+    write_record(r, 0x03, 0, b, sizeof b);
 }
 
 // The record writer of the section walk, with the 64K segment handling.
 struct kadnor_writer {
-    static constexpr const char *e_without_p = "-e option must be used in combination with -p opion!\n";
-    static constexpr const char *p_too_big = "-p flag: offset is too big for section %d \n";
+    static constexpr const char *E_WITHOUT_P = "-e option must be used in combination with -p opion!\n";
+    static constexpr const char *P_TOO_BIG = "-p flag: offset is too big for section %d \n";
     kadnor_state &st;
 
     void begin_section(co_run &)
@@ -133,17 +129,17 @@ struct kadnor_writer {
         // A full record's crossing test counts addresses; a final short record's counts bytes.
         uint32_t span = (full && r.w_flag) ? uint32_t(n / 2) : uint32_t(n);
         if (a + span <= 0xFFFF) {
-            write_data(r, st, data, n, a);
+            write_data(r, data, n, a);
             return a + uint32_t(r.w_flag ? r.linelength / 2 : r.linelength);
         }
         size_t first = 0x10000 - a;
-        write_data(r, st, data, first, a);
+        write_data(r, data, first, a);
         st.segmjump += 0x1000;
         st.mode = 16;
         if (full || n > first)
             write_segment(r, st);
         if (n > first)
-            write_data(r, st, data + first, n - first, 0);
+            write_data(r, data + first, n - first, 0);
         return uint32_t(n - first);
     }
 };
@@ -228,9 +224,8 @@ int main(int argc, char **argv)
     co_process(r, w, r.nsect);
     if (st.c_flag)
         write_start(r, st);
-    co_line &l = st.line;
-    line_begin(l, ":00000001FF");
-    line_end(l, r.f_outp);
+    co_line l = line_begin(r.out, ":00000001FF");
+    line_end(r.out, l);
     co_close_output(r);
     return 0;
 }

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr const char *program = "tulvas";
-constexpr size_t max_data = 249;        // a record with 250 or more data bytes is refused
-constexpr size_t max_title = 252;       // S0 text bytes that fit the count byte
+constexpr const char *PROGRAM = "tulvas";
+constexpr size_t MAX_DATA = 249;        // a record with 250 or more data bytes is refused
+constexpr size_t MAX_TITLE = 252;       // S0 text bytes that fit the count byte
 
 struct tulvas_state {
     int rectype = 1;            // 1, 2, 3: S1, S2, S3 data records
@@ -27,12 +27,11 @@ struct tulvas_state {
     uint32_t offset = 0;        // -a offset added to every data address
     bool c_flag = false;
     uint32_t instr = 0;         // termination record's address
-    co_line line;
 };
 
 std::string usage_text()
 {
-    const int w = int(std::strlen(program));
+    const int w = int(std::strlen(PROGRAM));
     char buf[2048];
     std::snprintf(buf, sizeof buf,
         "Usage: %s [-l<count>] [-z] [-s<sect list>] [-n] [-nh]\n"
@@ -60,44 +59,42 @@ std::string usage_text()
         "          -?          : Display explanation of options\n\n"
         "       If the infile and outfile are not specified, stdin and stdout are used.\n"
         "       If only one filename is specified, stdout is used for output.\n",
-        program, w, "", w, "", program, program);
+        PROGRAM, w, "", w, "", PROGRAM, PROGRAM);
     return buf;
 }
 
 // ---- Records -------------------------------------------------------------------------------
 
 // One S-record: type digit, count, address of `addr_bytes` bytes, data, checksum.
-void write_srecord(co_run &r, tulvas_state &st, char type, unsigned addr_bytes, uint32_t address,
-                   const uint8_t *data, size_t n)
+void write_srecord(co_run &r, char type, unsigned addr_bytes, uint32_t address, const uint8_t *data,
+                   size_t n)
 {
-    co_line &l = st.line;
     const char prefix[] = {'S', type, '\0'};
-    line_begin(l, prefix);
+    co_line l = line_begin(r.out, prefix);
     line_byte(l, unsigned(addr_bytes + n + 1));
     for (unsigned i = addr_bytes; i-- > 0;)
         line_byte(l, address >> (8 * i));
-    for (size_t i = 0; i < n; ++i)
-        line_byte(l, data[i]);
+    line_bytes(l, data, n);
     line_byte(l, ~l.sum & 0xFF);
-    line_end(l, r.f_outp);
+    line_end(r.out, l);
 }
 
-void write_header(co_run &r, tulvas_state &st)
+void write_header(co_run &r)
 {
     const std::string &title = r.infile;
-    size_t n = title.size() < max_title ? title.size() : max_title;
-    write_srecord(r, st, '0', 2, 0, reinterpret_cast<const uint8_t *>(title.data()), n);
+    size_t n = title.size() < MAX_TITLE ? title.size() : MAX_TITLE;
+    write_srecord(r, '0', 2, 0, reinterpret_cast<const uint8_t *>(title.data()), n);
 }
 
 void write_termination(co_run &r, tulvas_state &st)
 {
-    write_srecord(r, st, char('0' + 10 - st.rectype), unsigned(st.rectype + 1), st.instr, nullptr, 0);
+    write_srecord(r, char('0' + 10 - st.rectype), unsigned(st.rectype + 1), st.instr, nullptr, 0);
 }
 
 // The record writer of the section walk.
 struct tulvas_writer {
-    static constexpr const char *e_without_p = "-e option must be used in combination with -p!\n";
-    static constexpr const char *p_too_big = "-p flag: offset too big for section %d";
+    static constexpr const char *E_WITHOUT_P = "-e option must be used in combination with -p!\n";
+    static constexpr const char *P_TOO_BIG = "-p flag: offset too big for section %d";
     tulvas_state &st;
 
     void begin_section(co_run &) {}
@@ -106,10 +103,10 @@ struct tulvas_writer {
 
     uint32_t record(co_run &r, const uint8_t *data, size_t n, uint32_t a, bool)
     {
-        if (n > max_data)
+        if (n > MAX_DATA)
             er_fatal("recordlength to large.\n");
         if (!(r.z_flag && co_all_zero(data, n)))
-            write_srecord(r, st, char('0' + st.rectype), unsigned(st.rectype + 1), a, data, n);
+            write_srecord(r, char('0' + st.rectype), unsigned(st.rectype + 1), a, data, n);
         return a + uint32_t(r.w_flag ? r.linelength / 2 : r.linelength);
     }
 };
@@ -165,7 +162,7 @@ int main(int argc, char **argv)
         st.instr = r.sectptr.empty() ? 0 : r.sectptr[0].start;
 
     if (!st.sh_flag)
-        write_header(r, st);
+        write_header(r);
     tulvas_writer w{st};
     co_process(r, w, r.nsect);
     if (!st.st_flag)

@@ -1,32 +1,14 @@
 // environ.cpp - the environment module and the target table.
 //
-// The option settings of the command line (main.h) are stored here as well,
-// so every module that reads them links without the driver.
+// The option settings of the command line (ma_options) are stored here as
+// well, so every module that reads them links without the driver.
 #include "environ.h"
 
-#include "main.h"
 #include "reg.h"
 
 MainOptions ma_options;
-uint32_t &ma_startaddr = ma_options.startaddr;
-int32_t &ma_hostcode = ma_options.hostcode;
-unsigned &ma_compmode = ma_options.compmode;
 
 EnvState env_state;
-int &env_target = env_state.target;
-std::string &env_targetname = env_state.targetname;
-int &env_mau = env_state.mau;
-int &env_pointersize = env_state.pointersize;
-char &env_byteorder = env_state.byteorder;
-int &env_language = env_state.language;
-int &env_typecode = env_state.typecode;
-int &env_toolcode = env_state.toolcode;
-int &env_toolversion = env_state.toolversion;
-int &env_toolrevision = env_state.toolrevision;
-int &env_no_hll = env_state.no_hll;
-int &env_host = env_state.host;
-int &env_nw_aout = env_state.nw_aout;
-int &env_intel = env_state.intel;
 
 namespace {
 
@@ -58,7 +40,7 @@ void env_init()
     env_state.toolversion = 1;
     env_state.toolrevision = 0;
     env_setlanguage(0);
-    env_state.host = ma_hostcode >= 0 ? ma_hostcode : 2;
+    env_state.host = ma_options.hostcode >= 0 ? ma_options.hostcode : 2;
 }
 
 void env_settarget(int code)

@@ -7,6 +7,7 @@
 // pointer size while the debug part is written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct EnvState {
@@ -28,21 +29,17 @@ struct EnvState {
 };
 extern EnvState env_state;
 
-// The values under their own names.
-extern int &env_target;
-extern std::string &env_targetname;
-extern int &env_mau;
-extern int &env_pointersize;
-extern char &env_byteorder;
-extern int &env_language;
-extern int &env_typecode;
-extern int &env_toolcode;
-extern int &env_toolversion;
-extern int &env_toolrevision;
-extern int &env_no_hll;
-extern int &env_host;
-extern int &env_nw_aout;
-extern int &env_intel;
+// The option settings of quelto's command line. They are set only by the
+// command line (main.cpp) and read by the parts that depend on them; they live
+// in environ.cpp, so every module that reads them links without the driver.
+constexpr unsigned MA_COMPMODE_STRICT = 0x02;  // "-c": strict IEEE-695 debug information
+
+struct MainOptions {
+    uint32_t startaddr = 0;   // execution start address for the trailer part ("-s")
+    int32_t hostcode = -1;    // host environment code ("-h"); negative: not given
+    unsigned compmode = 0;    // MA_COMPMODE_STRICT when "-c" was given
+};
+extern MainOptions ma_options;
 
 // Tool version and revision, language 0, host code from the "-h" option.
 void env_init();

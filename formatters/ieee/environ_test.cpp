@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "environ.h"
-#include "main.h"
 #include "reg.h"
 
 namespace {
@@ -31,9 +30,9 @@ TEST(Environ, LanguageSetsToolCodeAndHighLevelFlag)
     for (const LanguageCase &c : cases) {
         fresh_target(c.target);
         env_setlanguage(c.language);
-        EXPECT_EQ(env_language, c.language);
-        EXPECT_EQ(env_toolcode, c.toolcode) << c.target << "/" << c.language;
-        EXPECT_EQ(env_no_hll, c.no_hll) << c.target << "/" << c.language;
+        EXPECT_EQ(env_state.language, c.language);
+        EXPECT_EQ(env_state.toolcode, c.toolcode) << c.target << "/" << c.language;
+        EXPECT_EQ(env_state.no_hll, c.no_hll) << c.target << "/" << c.language;
     }
 }
 
@@ -41,21 +40,21 @@ TEST(Environ, TypeCodeIsSetOnceALanguageWasSet)
 {
     fresh_target(1);
     env_init();
-    EXPECT_EQ(env_typecode, 0);
+    EXPECT_EQ(env_state.typecode, 0);
     env_setlanguage(2);
-    EXPECT_EQ(env_typecode, 1);
+    EXPECT_EQ(env_state.typecode, 1);
     env_setlanguage(0);
-    EXPECT_EQ(env_typecode, 1);
-    EXPECT_EQ(env_toolcode, 0);
+    EXPECT_EQ(env_state.typecode, 1);
+    EXPECT_EQ(env_state.toolcode, 0);
 }
 
 TEST(Environ, FirstTargetWins)
 {
     fresh_target(3);
     env_settarget(1);
-    EXPECT_EQ(env_target, 3);
-    EXPECT_EQ(env_targetname, "68000");
-    EXPECT_EQ(env_pointersize, 4);
+    EXPECT_EQ(env_state.target, 3);
+    EXPECT_EQ(env_state.targetname, "68000");
+    EXPECT_EQ(env_state.pointersize, 4);
     // The register table is the 68000's: "d0" is a register, "r0" is not.
     reg_addreg(9, "d0");
     ::testing::internal::CaptureStdout();
@@ -67,22 +66,22 @@ TEST(Environ, PointerSizeByteOrderAndHost)
 {
     fresh_target(1);
     env_setpointersize(32);
-    EXPECT_EQ(env_pointersize, 4);
+    EXPECT_EQ(env_state.pointersize, 4);
     env_setpointersize(15);
-    EXPECT_EQ(env_pointersize, 1);
+    EXPECT_EQ(env_state.pointersize, 1);
     for (int bits : {1, 2, 3, 7})
-        EXPECT_EQ((env_setbyteorder(bits), env_byteorder), 'M') << bits;
+        EXPECT_EQ((env_setbyteorder(bits), env_state.byteorder), 'M') << bits;
     for (int bits : {0, 4, 8})
-        EXPECT_EQ((env_setbyteorder(bits), env_byteorder), 'L') << bits;
+        EXPECT_EQ((env_setbyteorder(bits), env_state.byteorder), 'L') << bits;
     EXPECT_EQ(env_to_mau(0x1234), 0x1234);
 
-    ma_hostcode = -1;
+    ma_options.hostcode = -1;
     env_init();
-    EXPECT_EQ(env_host, 2);
-    ma_hostcode = 0;
+    EXPECT_EQ(env_state.host, 2);
+    ma_options.hostcode = 0;
     env_init();
-    EXPECT_EQ(env_host, 0);
-    ma_hostcode = -1;
+    EXPECT_EQ(env_state.host, 0);
+    ma_options.hostcode = -1;
 }
 
 }  // namespace

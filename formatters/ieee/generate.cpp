@@ -18,7 +18,6 @@
 #include "error.h"
 #include "input.h"
 #include "list.h"
-#include "main.h"
 #include "output.h"
 #include "reg.h"
 #include "section.h"
@@ -79,7 +78,7 @@ void end_block(int type, bool has_value, uint32_t value)
 long line_name()
 {
     if (gen.line_name == 0) {
-        gen.line_name = ++out_name_id;
+        gen.line_name = ++out_state.name_id;
         out_rec("bis", 0xF0, gen.line_name, "");
     }
     return gen.line_name;
@@ -95,7 +94,7 @@ void write_line(uint32_t line, uint32_t address)
 // The address of a static object: on 8051 a section offset, elsewhere plain.
 void write_address(long n, const outname &rec)
 {
-    if (env_target == TARGET_8051)
+    if (env_state.target == TARGET_8051)
         out_rec("bbicilb", 0xE2, N_LETTER, n, 'L', sec_index(rec.sect, rec.value),
                 mau(rec.value) - static_cast<uint32_t>(sec_base(rec.sect)), 0xA5);
     else
@@ -144,12 +143,12 @@ void gen_bb3(const outname &module)
 {
     begin_block(3);
     out_rec("bbLs", 0xF8, 3, 0, inp_stripsuffix(inp_string(module.name)));
-    long n = ++out_name_id;
+    long n = ++out_state.name_id;
     out_rec("bis", 0xF0, n, "");
     out_rec("bbiiiii", 0xF1, N_LETTER, n, 0, 64, 50, 3);
-    out_rec("bbii", 0xE2, N_LETTER, n, env_toolcode);
-    out_rec("bbii", 0xE2, N_LETTER, n, env_typecode);
-    out_rec("bbii", 0xE2, N_LETTER, n, env_pointersize);
+    out_rec("bbii", 0xE2, N_LETTER, n, env_state.toolcode);
+    out_rec("bbii", 0xE2, N_LETTER, n, env_state.typecode);
+    out_rec("bbii", 0xE2, N_LETTER, n, env_state.pointersize);
     reg_modreset();
 }
 
@@ -235,10 +234,10 @@ void gen_var(const outname &rec, int attribute, const outname *prefix)
 {
     int kind = static_cast<int>(lf_type_kind(rec.type));
     int c = rec.sect;
-    if (attribute == GEN_ATTR_ASM && env_target == TARGET_8051 && c == LF_SECT_ABSOLUTE)
+    if (attribute == GEN_ATTR_ASM && env_state.target == TARGET_8051 && c == LF_SECT_ABSOLUTE)
         return;
 
-    long n = ++out_name_id;
+    long n = ++out_state.name_id;
     out_rec("bis", 0xF0, n, inp_string(rec.name));
 
     long t;
@@ -272,7 +271,7 @@ void gen_var(const outname &rec, int attribute, const outname *prefix)
         write_address(n, rec);
         break;
     case GEN_ATTR_VAR16:
-        if (env_target == TARGET_8051) {
+        if (env_state.target == TARGET_8051) {
             write_address(n, rec);
         } else {
             out_rec("i", 3);
@@ -293,7 +292,7 @@ void gen_var(const outname &rec, int attribute, const outname *prefix)
         err_fatal("wrong atrribute in gen_var()");
     }
 
-    if (kind == LF_REC_PARAM && !(ma_compmode & MA_COMPMODE_STRICT))
+    if (kind == LF_REC_PARAM && !(ma_options.compmode & MA_COMPMODE_STRICT))
         out_rec("bbiiiii", 0xF1, N_LETTER, n, 0, 63, 59, 0);
 }
 
@@ -309,7 +308,7 @@ void gen_linenr(const outname &line)
 
 void gen_proc_start(const outname &proc)
 {
-    if (env_language != 2)
+    if (env_state.language != 2)
         return;
     lis_append(gen.proc_addresses, static_cast<int32_t>(proc.value), 0);
     gen.pending = true;
@@ -318,7 +317,7 @@ void gen_proc_start(const outname &proc)
 
 void gen_proc_end()
 {
-    if (env_language != 2)
+    if (env_state.language != 2)
         return;
     gen.proc_depth--;
     lis_remove_last(gen.proc_addresses, gen.proc_depth);
@@ -327,7 +326,7 @@ void gen_proc_end()
 
 void gen_stackadjust(const outname &rec)
 {
-    if (ma_compmode & MA_COMPMODE_STRICT)
+    if (ma_options.compmode & MA_COMPMODE_STRICT)
         return;
     int kind = static_cast<int>(lf_type_kind(rec.type));
     long n = line_name();
@@ -339,7 +338,7 @@ void gen_stackadjust(const outname &rec)
 
 void gen_enum(const outname &member)
 {
-    if (env_language == 2)
+    if (env_state.language == 2)
         out_rec("s", inp_string(member.name));
     else
         out_rec("sl", inp_string(member.name), member.value);
@@ -349,7 +348,7 @@ void gen_struct(const outname &member)
 {
     long t = ty_ieeetype(member);
     uint32_t offset = ty_get_mnem(t) == 'g' ? member.value
-                                            : member.value / static_cast<uint32_t>(env_mau);
+                                            : member.value / static_cast<uint32_t>(env_state.mau);
     out_rec("sil", inp_string(member.name), t, offset);
 }
 

@@ -34,6 +34,9 @@ struct InputState {
     bool ranges_started = false;  // the range head has been read
     unsigned ranges_left = 0;
     std::string name;             // the buffer inp_string returns
+    bool last_zero_known = false; // last_zero has been looked for
+    bool has_zero = false;        // the file holds a zero byte, the last at last_zero
+    uint64_t last_zero = 0;
 };
 InputState inp;
 
@@ -76,6 +79,16 @@ void open_stream(Stream &s, const char *path)
         err_fatal("cannot open input file");
     s.pos = 0;
     s.known = true;
+}
+
+// True when a zero byte lies at or after the stream's position.
+bool name_ends_in_file(const Stream &s)
+{
+    if (!inp.last_zero_known) {
+        inp.last_zero_known = true;
+        inp.has_zero = lf_last_zero_byte(s.file, &inp.last_zero);
+    }
+    return inp.has_zero && inp.last_zero >= s.pos;
 }
 
 bool header_is_valid(const outhead &h)
@@ -121,6 +134,7 @@ void inp_init(const char *path)
     inp.areas = lf_compute_areas(h, header_size, inp.section_count, inp.symbol_size);
     inp.next_section = 0;
     inp.ranges_started = false;
+    inp.last_zero_known = false;
     inp_restart_data();
 }
 
@@ -185,8 +199,16 @@ const char *inp_string(uint32_t offset)
         s.pos++;
         if (c == 0)
             break;
-        if (inp.name.size() < INP_NAME_MAX)
-            inp.name.push_back(static_cast<char>(c));
+        if (inp.name.size() == INP_NAME_MAX) {
+            // The rest of a long name is cut; all that matters is that it ends
+            // before the file does, which the file's last zero byte tells without
+            // reading it (many symbols may name one huge text).
+            s.known = false;
+            if (!name_ends_in_file(s))
+                unexpected_eof();
+            break;
+        }
+        inp.name.push_back(static_cast<char>(c));
     }
     return inp.name.c_str();
 }
@@ -219,7 +241,7 @@ std::string inp_stripsuffix(const char *path)
 
 int inp_getrange(uint32_t &start, uint32_t &length)
 {
-    if (!env_intel)
+    if (!env_state.intel)
         return 1;
     uint32_t f[LF_MAX_FIELDS];
     if (!inp.ranges_started) {

@@ -16,7 +16,6 @@
 
 #include "environ.h"
 #include "input.h"
-#include "main.h"
 #include "output.h"
 #include "p6.h"
 #include "parts.h"
@@ -97,10 +96,10 @@ Files parse_options(int argc, char **argv)
                 files.out = arg;
             else
                 error = true;
-        } else if (std::strncmp(arg, "-s", 2) == 0 && scan_hex(arg + 2, ma_startaddr)) {
-        } else if (std::strncmp(arg, "-h", 2) == 0 && scan_decimal(arg + 2, ma_hostcode)) {
+        } else if (std::strncmp(arg, "-s", 2) == 0 && scan_hex(arg + 2, ma_options.startaddr)) {
+        } else if (std::strncmp(arg, "-h", 2) == 0 && scan_decimal(arg + 2, ma_options.hostcode)) {
         } else if (std::strcmp(arg, "-c") == 0) {
-            ma_compmode |= MA_COMPMODE_STRICT;
+            ma_options.compmode |= MA_COMPMODE_STRICT;
         } else if (std::strcmp(arg, "-8051") == 0) {
             env_settarget(1);
         } else if (std::strcmp(arg, "-68000") == 0) {
@@ -139,7 +138,7 @@ int main(int argc, char **argv)
 
     out_seek(0);
     p1_gen();
-    out_seek(p1_p3pos);
+    out_seek(part_positions.p3pos);
     p3_gen();
     p4_gen();
 

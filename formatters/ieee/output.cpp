@@ -5,14 +5,12 @@
 // seeking back and reports its position.
 #include "output.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "error.h"
+#include "loadfile.h"
 
 OutState out_state;
-int &out_name_id = out_state.name_id;
 
 int out_number_size(uint32_t value)
 {
@@ -47,9 +45,7 @@ void out_init(const char *path)
 
 void out_init_apart_from(const char *path, const char *input)
 {
-    struct stat out_st, in_st;
-    if (stat(path, &out_st) == 0 && stat(input, &in_st) == 0 && S_ISREG(out_st.st_mode) &&
-        out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino)
+    if (lf_output_is_input(path, input))
         err_fatal("cannot open output file");
     out_init(path);
 }

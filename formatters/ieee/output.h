@@ -28,7 +28,6 @@ struct OutState {
     int name_id = 31;   // the last name index handed out; the first NN/NI gets 32
 };
 extern OutState out_state;
-extern int &out_name_id;
 
 // One argument of out_rec: a number or a pointer to text or bytes.
 struct OutArg {

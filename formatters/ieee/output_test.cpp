@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "output.h"
-#include "scratch_output_test.h"
+#include "tests/scratch_output.h"
 
 namespace {
 

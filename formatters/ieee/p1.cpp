@@ -10,14 +10,6 @@
 #include "parts.h"
 
 PartPositions part_positions;
-long &p1_p2pos = part_positions.p2pos;
-long &p1_p3pos = part_positions.p3pos;
-long &p1_p4pos = part_positions.p4pos;
-long &p1_p5pos = part_positions.p5pos;
-long &p1_p6pos = part_positions.p6pos;
-long &p1_p7pos = part_positions.p7pos;
-long &p1_p8pos = part_positions.p8pos;
-long &p1_MEpos = part_positions.MEpos;
 
 namespace {
 
@@ -48,25 +40,25 @@ void p1_setmodule(const char *name)
 
 void p1_gen()
 {
-    out_rec("bss", 0xE0, env_targetname, p1.module);
+    out_rec("bss", 0xE0, env_state.targetname, p1.module);
 
     // The debug information may have changed the pointer size since the first
     // copy. The rewrite cannot change the record's length, so a size whose
     // number would be longer or shorter keeps the first copy's value.
-    int pointersize = env_pointersize;
+    int pointersize = env_state.pointersize;
     if (!p1.written)
         p1.pointersize = pointersize;
     else if (out_number_size(uint32_t(pointersize)) != out_number_size(uint32_t(p1.pointersize)))
         pointersize = p1.pointersize;
-    out_rec("biic", 0xEC, env_mau, pointersize, env_byteorder);
+    out_rec("biic", 0xEC, env_state.mau, pointersize, env_state.byteorder);
 
-    asw(0, p1_p2pos);
-    asw(1, p1_p3pos);
-    asw(2, nonempty(p1_p4pos, p1_p5pos));
-    asw(3, nonempty(p1_p5pos, p1_p6pos));
-    asw(4, nonempty(p1_p6pos, p1_p7pos));
-    asw(5, nonempty(p1_p7pos, p1_p8pos));
-    asw(6, p1_p8pos);
-    asw(7, p1_MEpos);
+    asw(0, part_positions.p2pos);
+    asw(1, part_positions.p3pos);
+    asw(2, nonempty(part_positions.p4pos, part_positions.p5pos));
+    asw(3, nonempty(part_positions.p5pos, part_positions.p6pos));
+    asw(4, nonempty(part_positions.p6pos, part_positions.p7pos));
+    asw(5, nonempty(part_positions.p7pos, part_positions.p8pos));
+    asw(6, part_positions.p8pos);
+    asw(7, part_positions.MEpos);
     p1.written = true;
 }

@@ -4,8 +4,8 @@
 
 void p2_gen()
 {
-    p1_p2pos = out_filepos();
-    const int n = ++out_name_id;
+    part_positions.p2pos = out_filepos();
+    const int n = ++out_state.name_id;
     out_rec("bis", 0xF0, n, "");
     out_rec("bbiii", 0xF1, 0xCE, n, 0, 38);
     out_rec("i", 1);

@@ -14,14 +14,14 @@ int p3_name_id = 0;   // 0 until the first run took its name index
 
 void p3_gen()
 {
-    p1_p3pos = out_filepos();
+    part_positions.p3pos = out_filepos();
     if (p3_name_id == 0)
-        p3_name_id = ++out_name_id;
+        p3_name_id = ++out_state.name_id;
     const int n = p3_name_id;
     out_rec("bis", 0xF0, n, "");
     out_rec("bbiii", 0xF1, 0xCE, n, 0, 53);
-    out_rec("i", env_host);
+    out_rec("i", env_state.host);
     out_rec("bbiii", 0xF1, 0xCE, n, 0, 54);
-    out_rec("L", env_toolcode);
-    out_rec("ii", env_toolversion, env_toolrevision);
+    out_rec("L", env_state.toolcode);
+    out_rec("ii", env_state.toolversion, env_state.toolrevision);
 }

@@ -1,6 +1,7 @@
 // p4.cpp - the section part: the predefined 8051 address spaces and one IEEE
 // section per load-file section (a CODE section with stored bytes becomes
-// one section per range, CODE$0, CODE$1, ...).
+// one section per range, CODE$0, CODE$1, ..., numbered on over all CODE
+// sections).
 //
 // The first run fills the section table; the second run rewrites the part in
 // place with the memory types the external and debug parts set meanwhile.
@@ -28,7 +29,7 @@ struct SectionRecord {
 };
 
 // The 8051's address spaces, parents of the load-file sections.
-constexpr SectionRecord spaces_8051[] = {
+constexpr SectionRecord SPACES_8051[] = {
     {1, "CODE", 1, 0, 0x10000, 1, LETTER_B, 0, 0},  {2, "XDATA", 1, 0, 0x10000, 2, LETTER_B, 0, 0},
     {3, "IDATA", 1, 0, 0x100, 3, LETTER_B, 0, 0},    {4, "DATA", 1, 0, 0x80, 0, LETTER_B, 3, 0},
     {5, "BDATA", 1, 0x20, 0x10, 4, LETTER_B, 4, 0},  {6, "BIT", 1, 0, 0x80, 5, LETTER_T, 4, 5},
@@ -63,27 +64,28 @@ void next_piece(uint32_t &start, uint32_t &length, const std::string &name)
 
 void p4_gen()
 {
-    p1_p4pos = out_filepos();
+    part_positions.p4pos = out_filepos();
     inp_restart_ranges();
-    const bool is_8051 = env_target == 1;
+    const bool is_8051 = env_state.target == 1;
     int index = 1;
     if (is_8051) {
-        for (const SectionRecord &s : spaces_8051)
+        for (const SectionRecord &s : SPACES_8051)
             write_section(s);
         index = 7;
     }
 
     outsect sect{};
     std::string name;
+    int code_piece = 0;   // "CODE$" numbers run on over every CODE section of the part
     for (int code = LF_SECT_FIRST; inp_section(sect, name); code++) {
         const int parent = is_8051 ? sec_memory_space(sec_mvalue(code)) : 0;
         int64_t left = sect.flen;
         if (name == "CODE" && sect.flen > 0) {
-            for (int piece = 0; left > 0; piece++) {
+            for (; left > 0; code_piece++) {
                 uint32_t start = sect.start, length = sect.flen;
                 next_piece(start, length, name);
                 left -= length;
-                const std::string piece_name = "CODE$" + std::to_string(piece);
+                const std::string piece_name = "CODE$" + std::to_string(code_piece);
                 write_section({index, piece_name.c_str(), sect.align, sect.start, start + length,
                                0, LETTER_A, parent, 0});
                 if (!table_defined)

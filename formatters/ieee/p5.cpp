@@ -11,10 +11,10 @@ namespace {
 void write_public(const outname &sym)
 {
     const int c = sym.sect;
-    const bool is_8051 = env_target == 1;
+    const bool is_8051 = env_state.target == 1;
     if (is_8051 && c == LF_SECT_ABSOLUTE)
         return;
-    const int n = ++out_name_id;
+    const int n = ++out_state.name_id;
     out_rec("bis", 0xE8, n, inp_string(sym.name));
     if (c >= LF_SECT_FIRST && sec_type(c) == SEC_TYPE_CODE)
         out_rec("bbiiii", 0xF1, 0xC9, n, 15, 19, 1);
@@ -32,7 +32,7 @@ void write_public(const outname &sym)
 
 void p5_gen()
 {
-    p1_p5pos = out_filepos();
+    part_positions.p5pos = out_filepos();
     const uint16_t external = lf_external_bit(inp_header().magic);
     outname sym{};
     for (long i = 0; inp_symbol(sym, i); i++) {

@@ -13,7 +13,7 @@
 
 void p6_gen()
 {
-    p1_p6pos = out_filepos();
+    part_positions.p6pos = out_filepos();
     sca_reset();
     gen_reset();
     if (yyparse() != 0)

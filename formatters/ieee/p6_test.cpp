@@ -17,7 +17,6 @@
 #include "generate.h"
 #include "input.h"
 #include "list.h"
-#include "main.h"
 #include "node.h"
 #include "output.h"
 #include "p6.h"
@@ -198,10 +197,10 @@ Bytes run_debug(std::vector<Sym> syms, int target = 1, bool strict = false)
     env_state = EnvState{};
     ma_options = MainOptions{};
     if (strict)
-        ma_compmode |= MA_COMPMODE_STRICT;
+        ma_options.compmode |= MA_COMPMODE_STRICT;
     env_init();
     inp_init(in_path.c_str());
-    out_name_id = 31;
+    out_state.name_id = 31;
     out_init(out_path.c_str());
     p6_gen();
     out_close();

@@ -29,7 +29,7 @@ void write_chunks(uint32_t length)
 
 void p7_gen()
 {
-    p1_p7pos = out_filepos();
+    part_positions.p7pos = out_filepos();
     inp_restart_ranges();
     inp_restart_data();
     outsect sect{};

@@ -49,7 +49,7 @@ static void yyerror(const char *message);
 
 static bool language2()
 {
-    return env_language == 2;
+    return env_state.language == 2;
 }
 
 // Writes the members of a struct or union after its TY record and frees them.

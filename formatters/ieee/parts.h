@@ -29,14 +29,6 @@ struct PartPositions {
 };
 extern PartPositions part_positions;
 
-extern long &p1_p2pos;
-extern long &p1_p3pos;
-extern long &p1_p4pos;
-extern long &p1_p5pos;
-extern long &p1_p6pos;
-extern long &p1_p7pos;
-extern long &p1_p8pos;
-extern long &p1_MEpos;
 
 void p1_gen();   // header part (at position 0)
 void p2_gen();   // AD extension part

@@ -40,7 +40,7 @@ constexpr std::array<uint8_t, 256> make_pass_masks()
     for (int t : pass4) masks[t] |= 1u << 4;
     return masks;
 }
-constexpr std::array<uint8_t, 256> pass_masks = make_pass_masks();
+constexpr std::array<uint8_t, 256> PASS_MASKS = make_pass_masks();
 
 // Kinds this program does not convert; pass 0 names each one it meets.
 constexpr bool is_ignored_kind(int t)
@@ -59,7 +59,7 @@ int token_of(const outname &rec)
     int t = static_cast<int>(lf_type_kind(rec.type));
     if (t != 0)
         return t;
-    uint16_t external = env_intel ? LF_TYPE_EXTERNAL_RANGES : LF_TYPE_EXTERNAL;
+    uint16_t external = env_state.intel ? LF_TYPE_EXTERNAL_RANGES : LF_TYPE_EXTERNAL;
     return (rec.type & external) ? SCA_PUBLIC_SYMBOL : SCA_PLAIN_SYMBOL;
 }
 
@@ -69,7 +69,7 @@ bool sca_in_pass(int t, int pass)
 {
     if (t < 0 || t > 0xFF || pass < 0 || pass > 4)
         return false;
-    return (pass_masks[t] >> pass) & 1u;
+    return (PASS_MASKS[t] >> pass) & 1u;
 }
 
 void sca_reset()
@@ -99,9 +99,9 @@ int sca_next(outname &rec)
         }
         sca.next++;
 
-        if (env_no_hll && sca.pass < 3 && t != LF_REC_MODULE && t != LF_REC_DEBUG_HEADER)
+        if (env_state.no_hll && sca.pass < 3 && t != LF_REC_MODULE && t != LF_REC_DEBUG_HEADER)
             t = 0;
-        if (env_language != 2 && t == LF_REC_PARAM && sca.pass == 1)
+        if (env_state.language != 2 && t == LF_REC_PARAM && sca.pass == 1)
             t = 0;
         if (sca.pass == 0 && is_ignored_kind(t))
             err_warning("symbol %d is ignored", t);

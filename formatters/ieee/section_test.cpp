@@ -10,7 +10,7 @@
 
 #include "generate.h"
 #include "output.h"
-#include "scratch_output_test.h"
+#include "tests/scratch_output.h"
 #include "section.h"
 
 namespace {

@@ -29,7 +29,7 @@ struct SimpleRow {
     int bits;    // -1: taken from the module
 };
 
-constexpr SimpleRow simple_rows[] = {
+constexpr SimpleRow SIMPLE_ROWS[] = {
     {"UNKNOWN TYPE", 0, '?', 0},          {"void", 1, 'V', 0},
     {"signed char", 2, 'B', 8},           {"unsigned char", 3, 'C', 8},
     {"signed short int", 4, 'I', 16},     {"unsigned short int", 5, 'H', 16},
@@ -48,11 +48,11 @@ constexpr SimpleRow simple_rows[] = {
     {"integer", 6, 'L', 32},              {"int", 4, 'I', 16},
     {"unsigned", 5, 'H', 16},             {"unsigned int", 5, 'H', 16},
 };
-constexpr int simple_row_count = sizeof simple_rows / sizeof simple_rows[0];
-static_assert(simple_row_count == 34, "one row per simple type");
+constexpr int SIMPLE_ROW_COUNT = sizeof SIMPLE_ROWS / sizeof SIMPLE_ROWS[0];
+static_assert(SIMPLE_ROW_COUNT == 34, "one row per simple type");
 
-constexpr size_t initial_ieee_capacity = 1000;
-constexpr size_t initial_tcp_size = 1000;
+constexpr size_t INITIAL_IEEE_CAPACITY = 1000;
+constexpr size_t INITIAL_TCP_SIZE = 1000;
 
 struct TypeState {
     bool allocated = false;
@@ -60,7 +60,7 @@ struct TypeState {
     std::vector<int16_t> tcp;       // TCP number -> IEEE index
     long last_allocated = TY_FIRST_USER - 1;
     long last_written = TY_FIRST_USER - 1;
-    int row_bits[simple_row_count] = {};
+    int row_bits[SIMPLE_ROW_COUNT] = {};
     // First user index holding each value, for the "s" records.
     std::unordered_map<int32_t, long> first_user_with_value;
 
@@ -82,7 +82,7 @@ bool starts_with(const char *s, const char *prefix)
 uint32_t to_mau_units(int32_t bits)
 {
     // Sizes in bits rounded up to whole MAUs.
-    return static_cast<uint32_t>((static_cast<int64_t>(bits) + env_mau - 1) / env_mau);
+    return static_cast<uint32_t>((static_cast<int64_t>(bits) + env_state.mau - 1) / env_state.mau);
 }
 
 void ensure_ieee_capacity(long index)
@@ -91,7 +91,7 @@ void ensure_ieee_capacity(long index)
     if (static_cast<size_t>(index) < capacity)
         return;
     if (capacity == 0)
-        capacity = initial_ieee_capacity;
+        capacity = INITIAL_IEEE_CAPACITY;
     while (static_cast<size_t>(index) >= capacity)
         capacity *= 2;
     try {
@@ -106,7 +106,7 @@ void tcp_store(long tcp, long index)
     size_t size = ty.tcp.size();
     if (static_cast<size_t>(tcp) >= size) {
         if (size == 0)
-            size = initial_tcp_size;
+            size = INITIAL_TCP_SIZE;
         while (static_cast<size_t>(tcp) >= size)
             size *= 2;
         try {
@@ -161,7 +161,7 @@ bool write_ty(const outname &rec, int letter, int depth, int flags)
     }
     ty.last_written = index;
 
-    long n = ++out_name_id;
+    long n = ++out_state.name_id;
     out_rec("bis", 0xF0, (uint32_t)n, inp_string(rec.name));
     out_rec("bibi", 0xF2, (uint32_t)index, 0xCE, (uint32_t)n);
 
@@ -214,7 +214,7 @@ bool write_ty(const outname &rec, int letter, int depth, int flags)
         if (depth > 0) a += 0x20;
         if (flags & 0x20) a += 0x08;
         out_rec("iiii", a, 0u, 0u, t);
-        if (env_language != 2)
+        if (env_state.language != 2)
             out_rec("ii", 0xFFFFFFFFu, static_cast<uint32_t>(depth));
         break;
     }
@@ -230,8 +230,8 @@ void ty_start(const outname &debug_header)
 {
     if (!ty.allocated) {
         try {
-            ty.ieee.assign(initial_ieee_capacity, IeeeType{0, 0});
-            ty.tcp.assign(initial_tcp_size, 0);
+            ty.ieee.assign(INITIAL_IEEE_CAPACITY, IeeeType{0, 0});
+            ty.tcp.assign(INITIAL_TCP_SIZE, 0);
         } catch (const std::bad_alloc &) {
             err_fatal("cannot allocate memory for types");
         }
@@ -239,8 +239,8 @@ void ty_start(const outname &debug_header)
     }
     ty.last_allocated = TY_FIRST_USER - 1;
     ty.last_written = TY_FIRST_USER - 1;
-    for (int r = 0; r < simple_row_count; r++)
-        ty.row_bits[r] = simple_rows[r].bits;
+    for (int r = 0; r < SIMPLE_ROW_COUNT; r++)
+        ty.row_bits[r] = SIMPLE_ROWS[r].bits;
     std::fill(ty.tcp.begin(), ty.tcp.end(), 0);
     ty.first_user_with_value.clear();
     env_setpointersize(debug_header.value);
@@ -256,13 +256,13 @@ void ty_0_simple(const outname &rec)
     int bits = static_cast<int>(rec.value >> 16);
 
     int taken = -1;
-    for (int r = 0; r < simple_row_count && taken < 0; r++) {
-        if (std::strcmp(simple_rows[r].name, name) != 0)
+    for (int r = 0; r < SIMPLE_ROW_COUNT && taken < 0; r++) {
+        if (std::strcmp(SIMPLE_ROWS[r].name, name) != 0)
             continue;
-        int named = simple_rows[r].index;
+        int named = SIMPLE_ROWS[r].index;
         if (ty.row_bits[r] == bits) {
             taken = r;
-        } else if (ty.row_bits[named] == -1 && !(env_pointersize == 4 && bits == 16)) {
+        } else if (ty.row_bits[named] == -1 && !(env_state.pointersize == 4 && bits == 16)) {
             ty.row_bits[named] = bits;
             taken = r;
         }
@@ -270,29 +270,29 @@ void ty_0_simple(const outname &rec)
 
     long result;
     if (taken >= 0) {
-        int named = simple_rows[taken].index;
+        int named = SIMPLE_ROWS[taken].index;
         if (named == taken) {
-            ty.ieee[taken] = IeeeType{static_cast<uint8_t>(simple_rows[taken].letter),
+            ty.ieee[taken] = IeeeType{static_cast<uint8_t>(SIMPLE_ROWS[taken].letter),
                                       ty.row_bits[taken]};
             result = taken;
         } else {
-            result = new_type(simple_rows[named].letter, ty.row_bits[named]);
+            result = new_type(SIMPLE_ROWS[named].letter, ty.row_bits[named]);
         }
     } else {
         bool is_signed = starts_with(name, "signed");
         bool is_unsigned = starts_with(name, "unsigned");
         int like = -1;
-        for (int r = 0; r < simple_row_count && like < 0; r++) {
+        for (int r = 0; r < SIMPLE_ROW_COUNT && like < 0; r++) {
             if (ty.row_bits[r] != bits)
                 continue;
-            if (is_signed && !starts_with(simple_rows[r].name, "signed"))
+            if (is_signed && !starts_with(SIMPLE_ROWS[r].name, "signed"))
                 continue;
-            if (is_unsigned && !starts_with(simple_rows[r].name, "unsigned"))
+            if (is_unsigned && !starts_with(SIMPLE_ROWS[r].name, "unsigned"))
                 continue;
             like = r;
         }
         if (like >= 0)
-            result = new_type(simple_rows[like].letter, ty.row_bits[like]);
+            result = new_type(SIMPLE_ROWS[like].letter, ty.row_bits[like]);
         else
             result = new_type('g', bits);
     }
@@ -305,8 +305,8 @@ void ty_0_new(const outname &rec, int letter)
     switch (letter) {
     case 'P': {
         // 32-bit arithmetic: a wild pointer size in the 0x50 record wraps.
-        value = static_cast<int32_t>(static_cast<uint32_t>(env_pointersize) *
-                                     static_cast<uint32_t>(env_mau));
+        value = static_cast<int32_t>(static_cast<uint32_t>(env_state.pointersize) *
+                                     static_cast<uint32_t>(env_state.mau));
         unsigned f = (rec.value >> 16) & 0xF;
         if (f & 0x1) {
             letter = 'O';
@@ -398,7 +398,7 @@ void ty_1_gen_par(const outname &param)
 
 void ty_1_par_end()
 {
-    if (env_language != 2)
+    if (env_state.language != 2)
         return;
     if (ty.param_count > 0)
         out_rec("i", static_cast<uint32_t>(ty.param_depth));

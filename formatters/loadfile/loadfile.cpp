@@ -1,7 +1,9 @@
 // loadfile.cpp - the field-width reader and the record-kind names of the load file.
 #include "loadfile.h"
 
+#include <climits>
 #include <cstring>
+#include <sys/stat.h>
 
 const lf_kind_name lf_kind_names[] = {
     {"symbol", LF_REC_SYMBOL},           {"section", LF_REC_SECTION},
@@ -154,4 +156,55 @@ lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned secti
     a.strings = a.symbols + uint64_t(h.nname) * symbol_size;
     a.ranges = a.strings + h.nstrings;
     return a;
+}
+
+static bool same_regular_file(const struct stat &in, const struct stat &out)
+{
+    return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+static bool same_regular_file(const struct stat &in, const char *output)
+{
+    struct stat out;
+    return stat(output, &out) == 0 && same_regular_file(in, out);
+}
+
+bool lf_output_fd_is_input(int output_fd, int input_fd)
+{
+    struct stat in, out;
+    return fstat(input_fd, &in) == 0 && fstat(output_fd, &out) == 0 && same_regular_file(in, out);
+}
+
+bool lf_output_is_input(const char *output, int input_fd)
+{
+    struct stat in;
+    return fstat(input_fd, &in) == 0 && same_regular_file(in, output);
+}
+
+bool lf_output_is_input(const char *output, const char *input)
+{
+    struct stat in;
+    return stat(input, &in) == 0 && same_regular_file(in, output);
+}
+
+bool lf_last_zero_byte(std::FILE *f, uint64_t *offset)
+{
+    if (fseeko(f, 0, SEEK_END) != 0)
+        return false;
+    const off_t end = ftello(f);
+    uint8_t chunk[4096];
+    for (uint64_t stop = end > 0 ? uint64_t(end) : 0; stop > 0;) {
+        const uint64_t start = stop > sizeof chunk ? stop - sizeof chunk : 0;
+        const size_t want = size_t(stop - start);
+        if (fseeko(f, off_t(start), SEEK_SET) != 0 || std::fread(chunk, 1, want, f) != want)
+            return false;
+        for (size_t i = want; i-- > 0;) {
+            if (chunk[i] == 0) {
+                *offset = start + i;
+                return true;
+            }
+        }
+        stop = start;
+    }
+    return false;
 }

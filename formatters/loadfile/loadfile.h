@@ -255,3 +255,24 @@ struct lf_areas {
 // record size the caller has settled (the formatters settle them differently).
 lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned section_count,
                           unsigned symbol_size);
+
+// ---- Output over the input ---------------------------------------------------
+// True when `output` names the regular file that `input_fd` has open (the same
+// device and inode, under any spelling or link). Opening such an output for
+// writing would truncate the load file before it is read, so every formatter
+// refuses it before opening anything for writing.
+bool lf_output_is_input(const char *output, int input_fd);
+// The same for an input given by its name.
+bool lf_output_is_input(const char *output, const char *input);
+// The same for an output that is already open (a standard output redirected
+// onto the input without truncating it, as by ">>").
+bool lf_output_fd_is_input(int output_fd, int input_fd);
+
+// ---- Long names ----------------------------------------------------------------
+// Offset of the last zero byte of `f`, looked for backwards from its end (in a
+// load file it is normally within the last few bytes); false when the file has
+// none or cannot be read. The position of `f` is left undefined. A name that is
+// cut after its first characters ends before the end of the file exactly when a
+// zero byte lies at or after where the reading stopped, so the rest of a huge
+// name need not be read, however many symbols name it.
+bool lf_last_zero_byte(std::FILE *f, uint64_t *offset);

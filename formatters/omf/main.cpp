@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
+#include "loadfile.h"
 #include "o_debug.h"
 #include "o_envir.h"
 #include "o_error.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char USAGE[] =
     "Usage: brisal [-r] infile outfile\n"
     "       brisal -V\n"
     "       brisal -?\n"
@@ -39,7 +39,7 @@ struct Options {
 
 [[noreturn]] void usage()
 {
-    std::fputs(kUsage, stdout);
+    std::fputs(USAGE, stdout);
     std::exit(1);
 }
 
@@ -69,9 +69,7 @@ Options parse_arguments(int argc, char **argv)
 // would be lost before it is read, so that is refused.
 void refuse_output_over_input(const char *input, const char *output)
 {
-    struct stat in_st, out_st;
-    if (stat(input, &in_st) == 0 && stat(output, &out_st) == 0 &&
-        in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
+    if (lf_output_is_input(output, input))
         err_fatal("Cannot open \"%s\" for output.\n", output);
 }
 
@@ -101,7 +99,7 @@ void write_contents()
 int main(int argc, char **argv)
 {
     startup_step(argc, argv,
-                 {"8051 BRISAL formatter", kUsage, 0, "Write error (standard output)\n( fatal )\n"});
+                 {"8051 BRISAL formatter", USAGE, 0, "Write error (standard output)\n( fatal )\n"});
     Options o = parse_arguments(argc, argv);
 
     in_open(o.input);

@@ -44,8 +44,8 @@ int debug_parse();
 
 namespace {
 
-constexpr int kModuleBegin = 0, kProcedureBegin = 2, kModuleEnd = 3, kProcedureEnd = 5;
-constexpr int kSegmentInfo = 0x20;  /* symbol-information byte of a segment entry */
+constexpr int MODULE_BEGIN = 0, PROCEDURE_BEGIN = 2, MODULE_END = 3, PROCEDURE_END = 5;
+constexpr int SEGMENT_INFO = 0x20;  /* symbol-information byte of a segment entry */
 
 struct DebugState {
     int depth = 0;                /* procedures open in the current module */
@@ -80,7 +80,7 @@ void module_begin(const SymbolRecord &start)
     std::string name = ut_basename(in_string(start.name));
     dbg.depth = 0;
     sym_psh_name(name);
-    out_scope_def(name, kModuleBegin);
+    out_scope_def(name, MODULE_BEGIN);
     dbg.segment_pending = true;
 }
 
@@ -89,7 +89,7 @@ void module_end()
     public_sym_flsh();
     local_sym_flsh();
     line_sym_flsh();
-    out_scope_def(sym_pop_name(), kModuleEnd);
+    out_scope_def(sym_pop_name(), MODULE_END);
 }
 
 /* The first code section of a module gives the module's segment symbol. */
@@ -98,7 +98,7 @@ void section_start(const SymbolRecord &r)
     if (sec_type(r.sect) != 0 || !dbg.segment_pending)
         return;
     std::string name = sym_pop_name();
-    sym_segment(offset_of(r), name, kSegmentInfo, 0);
+    sym_segment(offset_of(r), name, SEGMENT_INFO, 0);
     sym_psh_name(name);
     local_sym_flsh();
     dbg.segment_pending = false;
@@ -117,14 +117,14 @@ void procedure_begin(const SymbolRecord &proc, const SymbolRecord &attributes)
         local_sym_flsh();
     }
     proc_sym_flsh();
-    out_scope_def(name, kProcedureBegin);
+    out_scope_def(name, PROCEDURE_BEGIN);
     ++dbg.depth;
 }
 
 void procedure_end()
 {
     proc_sym_flsh();
-    out_scope_def(sym_pop_name(), kProcedureEnd);
+    out_scope_def(sym_pop_name(), PROCEDURE_END);
     --dbg.depth;
 }
 

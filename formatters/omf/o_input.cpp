@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "loadfile.h"
 #include "o_envir.h"
 #include "o_error.h"
 #include "o_section.h"
@@ -36,7 +37,7 @@ struct Cursor {
     explicit Cursor(size_t cap) : capacity(cap) {}
 };
 
-constexpr size_t kMaxName = 40;
+constexpr size_t MAX_NAME = 40;
 
 struct InputState {
     std::unique_ptr<std::FILE, FileCloser> file;
@@ -107,31 +108,14 @@ void in_getofmt(Cursor &c, const char *format, uint32_t *fields)
     }
 }
 
-// The offset of the last zero byte of the file, looked for once, backwards from
-// the end (in a load file it is normally within the last few bytes).
+// The offset of the last zero byte of the file, looked for once.
 std::optional<uint64_t> last_zero_byte()
 {
-    if (in.last_zero_known)
-        return in.last_zero;
-    in.last_zero_known = true;
-    std::FILE *f = in.file.get();
-    if (std::fseek(f, 0, SEEK_END) != 0)
-        err_fatal("seek error");
-    long end = std::ftell(f);
-    uint8_t chunk[4096];
-    for (uint64_t stop = end > 0 ? static_cast<uint64_t>(end) : 0; stop > 0 && !in.last_zero;) {
-        uint64_t start = stop > sizeof chunk ? stop - sizeof chunk : 0;
-        file_seek(start);
-        size_t want = static_cast<size_t>(stop - start);
-        if (std::fread(chunk, 1, want, f) != want)
-            break;
-        for (size_t i = want; i-- > 0;) {
-            if (chunk[i] == 0) {
-                in.last_zero = start + i;
-                break;
-            }
-        }
-        stop = start;
+    if (!in.last_zero_known) {
+        in.last_zero_known = true;
+        uint64_t offset;
+        if (lf_last_zero_byte(in.file.get(), &offset))
+            in.last_zero = offset;
     }
     return in.last_zero;
 }
@@ -213,7 +197,7 @@ const std::string &in_string(uint32_t offset)
             end_of_file();
         if (b == 0)
             break;
-        if (in.name.size() == kMaxName) {
+        if (in.name.size() == MAX_NAME) {
             // The rest of a long name is skipped; all that matters of it is
             // whether it ends before the file does. Knowing where the file's
             // last zero byte is answers that without reading the rest, so many

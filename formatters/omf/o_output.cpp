@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr size_t kContentMax = 250;  // data bytes per content record
+constexpr size_t CONTENT_MAX = 250;  // data bytes per content record
 // A length byte says at most 255; a longer name would corrupt the record.
-constexpr size_t kNameMax = 255;
+constexpr size_t RECORD_NAME_MAX = 255;
 
 struct OutputState {
     std::FILE *fpout = nullptr;
@@ -28,7 +28,7 @@ void record_begin(uint8_t type)
 
 void record_name(const std::string &name)
 {
-    size_t n = name.size() < kNameMax ? name.size() : kNameMax;
+    size_t n = name.size() < RECORD_NAME_MAX ? name.size() : RECORD_NAME_MAX;
     out.record.push_back(static_cast<uint8_t>(n));
     out.record.insert(out.record.end(), name.begin(), name.begin() + static_cast<long>(n));
 }
@@ -60,7 +60,7 @@ void out_open(const char *path)
         err_fatal("Cannot open \"%s\" for output.\n", path);
     static char buffer[1 << 16];
     std::setvbuf(out.fpout, buffer, _IOFBF, sizeof buffer);
-    out.record.reserve(kContentMax + 8);
+    out.record.reserve(CONTENT_MAX + 8);
 }
 
 void out_close()
@@ -92,9 +92,9 @@ void out_end_module(const std::string &name)
 
 void out_recs_content(uint16_t address, uint32_t length)
 {
-    uint8_t data[kContentMax];
+    uint8_t data[CONTENT_MAX];
     while (length > 0) {
-        size_t n = length < kContentMax ? length : kContentMax;
+        size_t n = length < CONTENT_MAX ? length : CONTENT_MAX;
         size_t k = in_content(data, n);
         if (k > 0) {
             record_begin(0x06);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kModuleStart = 0x04;
+constexpr int MODULE_START = 0x04;
 
 constexpr std::array<bool, 256> pass_mask(std::initializer_list<int> kinds)
 {
@@ -21,8 +21,8 @@ constexpr std::array<bool, 256> pass_mask(std::initializer_list<int> kinds)
     return mask;
 }
 
-constexpr std::array<bool, 256> kPass0 = pass_mask({0x5D});
-constexpr std::array<bool, 256> kPass1 = pass_mask({0x02, 0x04, 0x08, 0x09, 0x0F, 0x11, 0x16, 0x1B,
+constexpr std::array<bool, 256> PASS0 = pass_mask({0x5D});
+constexpr std::array<bool, 256> PASS1 = pass_mask({0x02, 0x04, 0x08, 0x09, 0x0F, 0x11, 0x16, 0x1B,
                                                     0x1F, 0x25, 0x52, 0x59, 0x5C, 0x5E, 0x80, 0x81});
 
 struct ScannerState {
@@ -45,7 +45,7 @@ int sca_next(SymbolRecord &value)
     if (sca.module_pending) {
         sca.module_pending = false;
         value = sca.module_start;
-        return kModuleStart;
+        return MODULE_START;
     }
     for (;;) {
         if (!in_symbol(value, sca.next)) {
@@ -59,7 +59,7 @@ int sca_next(SymbolRecord &value)
         }
         ++sca.next;
         int kind = sym_kind(value);
-        if (sca.pass == 1 && kind == kModuleStart) {
+        if (sca.pass == 1 && kind == MODULE_START) {
             if (!sca.first_module) {
                 sca.module_pending = true;
                 sca.module_start = value;
@@ -68,7 +68,7 @@ int sca_next(SymbolRecord &value)
             sca.first_module = false;
         }
         int token = kind != 0 ? kind : external(value) ? TOK_PUBLIC_SYMBOL : TOK_LOCAL_SYMBOL;
-        if ((sca.pass == 0 ? kPass0 : kPass1)[static_cast<size_t>(token)])
+        if ((sca.pass == 0 ? PASS0 : PASS1)[static_cast<size_t>(token)])
             return token;
     }
 }

@@ -8,16 +8,16 @@
 namespace {
 
 // Load-file memory type -> OMF-51 usage type.
-constexpr int type_table[] = {2, 0, 1, 3, 2, 4};
-constexpr int kTypeCount = sizeof type_table / sizeof type_table[0];
-constexpr int kDefaultType = 1;
-constexpr int kAbsoluteType = 5;  // the absolute pseudo-section (code 1)
+constexpr int TYPE_TABLE[] = {2, 0, 1, 3, 2, 4};
+constexpr int TYPE_COUNT = sizeof TYPE_TABLE / sizeof TYPE_TABLE[0];
+constexpr int DEFAULT_TYPE = 1;
+constexpr int ABSOLUTE_TYPE = 5;  // the absolute pseudo-section (code 1)
 
 struct SectionTable {
     std::vector<Section> sections;
     // Per section code: a section code is at most 16 bits wide, so every code
     // a record can name has an entry.
-    std::vector<int16_t> type = std::vector<int16_t>(0x10000, kDefaultType);
+    std::vector<int16_t> type = std::vector<int16_t>(0x10000, DEFAULT_TYPE);
     std::vector<bool> type_set = std::vector<bool>(0x10000, false);
     bool assigned_before = false;
 } sec;
@@ -40,14 +40,14 @@ const Section &sec_entry(size_t index) { return sec.sections[index]; }
 
 int sec_memtype(uint32_t memory_type)
 {
-    return memory_type < kTypeCount ? type_table[memory_type] : -1;
+    return memory_type < TYPE_COUNT ? TYPE_TABLE[memory_type] : -1;
 }
 
 void sec_settype(uint16_t code, uint32_t memory_type)
 {
     if (!sec.assigned_before) {
         sec.assigned_before = true;
-        sec.type[1] = kAbsoluteType;
+        sec.type[1] = ABSOLUTE_TYPE;
         sec.type_set[1] = true;
     }
     int type = sec_memtype(memory_type);

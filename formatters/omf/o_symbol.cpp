@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr size_t kLargestEntry = 46;  // a symbol entry with a 40-character name
-constexpr size_t kMaxNesting = 32;
+constexpr size_t LARGEST_ENTRY = 46;  // a symbol entry with a 40-character name
+constexpr size_t MAX_NESTING = 32;
 
 struct RecordBuffer {
     uint8_t def_type;            // definition type of a record this buffer starts
@@ -24,7 +24,7 @@ struct SymbolState {
     RecordBuffer locals{0, 980, {}};
     RecordBuffer procs{0, 1000, {}};
     RecordBuffer lines{3, 1000, {}};
-    std::array<std::string, kMaxNesting> names;  // the scope-name stack
+    std::array<std::string, MAX_NESTING> names;  // the scope-name stack
     size_t nesting = 0;                           // its depth
 } sym;
 
@@ -74,7 +74,7 @@ void sym_init()
 {
     try {
         for (RecordBuffer *b : {&sym.publics, &sym.locals, &sym.procs, &sym.lines})
-            b->bytes.reserve(b->threshold + kLargestEntry + 1);
+            b->bytes.reserve(b->threshold + LARGEST_ENTRY + 1);
     } catch (const std::bad_alloc &) {
         err_fatal("Memory allocation failed (symbol record buffers).\n");
     }
@@ -120,7 +120,7 @@ void line_sym_flsh() { flush(sym.lines); }
 
 void sym_psh_name(const std::string &name)
 {
-    if (sym.nesting >= kMaxNesting)
+    if (sym.nesting >= MAX_NESTING)
         err_fatal("Nesting of procedures too deep\n");
     sym.names[sym.nesting++] = name;
 }

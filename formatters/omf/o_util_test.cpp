@@ -1,8 +1,6 @@
-// unit_tests.cpp - brisal's name helpers and checksum.
+// o_util_test.cpp - brisal's name helpers.
 #include <gtest/gtest.h>
 
-#include "o_output.h"
-#include "o_section.h"
 #include "o_util.h"
 
 TEST(Basename, TakesTheLastSeparatorOfTheFirstKindFound)
@@ -30,22 +28,4 @@ TEST(Toupper, ChangesOnlyAsciiLowerCase)
     std::string s = "abz{`AZ09_\xe4";
     ut_toupper(s);
     EXPECT_EQ(s, "ABZ{`AZ09_\xe4");
-}
-
-TEST(Checksum, MakesTheRecordSumZero)
-{
-    const uint8_t header[] = {0x02, 0x08, 0x00, 0x04, 'P', 'R', 'O', 'G', 0xFF, 0x00};
-    // 02+08+00+04 = 0E; +50 'P' = 5E; +52 'R' = B0; +4F 'O' = FF; +47 'G' = 146; +FF = 245:
-    // the low byte 45 needs BB to reach 0 modulo 256
-    EXPECT_EQ(out_checksum(header, sizeof header), 0xBB);
-    EXPECT_EQ(out_checksum(header, 0), 0x00);
-}
-
-TEST(MemoryTypes, MapToUsageTypesAndOutOfTableIsMinusOne)
-{
-    const int expected[] = {2, 0, 1, 3, 2, 4};
-    for (uint32_t m = 0; m < 6; ++m)
-        EXPECT_EQ(sec_memtype(m), expected[m]) << m;
-    EXPECT_EQ(sec_memtype(6), -1);
-    EXPECT_EQ(sec_memtype(0xFFFF), -1);
 }

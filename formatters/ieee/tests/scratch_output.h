@@ -1,4 +1,4 @@
-// scratch_output_test.h - unit-test helper: points the record writer at a
+// scratch_output.h - unit-test helper: points the record writer at a
 // scratch file and reads back what was written.
 #pragma once
 
