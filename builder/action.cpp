@@ -258,7 +258,15 @@ int run_commands(const std::vector<Command *> &cmds, const std::string *target) 
     return 0;
 }
 
+int nested_run_limit() {
+    size_t by_stack = platform_work_stack_bytes() / NESTED_RUN_STACK_BYTES;
+    return by_stack < MAX_NESTED_RUNS ? static_cast<int>(by_stack) : MAX_NESTED_RUNS;
+}
+
 int nested_run(const std::vector<std::string> &words) {
+    int limit = nested_run_limit();
+    if (run.level >= limit)
+        fatal(1, "nested runs: more than " + std::to_string(limit) + " levels");
     std::vector<std::string> args = words;
     for (std::string &w : args) unquote(w);
 

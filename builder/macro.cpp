@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "platform.h"
 #include "token.h"
 
 namespace {
@@ -232,6 +233,8 @@ std::string macro_value(const std::string &name, const std::string *defining) {
     const std::string &v = *r->value;
     if (v.size() <= 1 || v.find('$') == std::string::npos)
         return v;
+    if (platform_stack_short())
+        fatal(1, "Macro/function nesting too deep: " + name);
     std::string copy = v; // the record may be redefined while its value is expanded
     ++r->in_use;
     std::string out = expand(copy, defining);

@@ -199,6 +199,7 @@ int default_rules(const std::string &name, Target *target, bool top, bool force)
 
 int make_target(const std::string &name, bool top) {
     if (FileRec *rec = find_file(name); rec && rec->time != NO_TIME) return 1;
+    if (platform_stack_short()) fatal(1, "dependencies nested too deep: " + name);
     BusyGuard busy(name);
     Target *target = find_target(name);
     if (!target) return default_rules(name, nullptr, top, false);

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -108,15 +109,40 @@ bool platform_remove(const std::string &name) { return std::remove(name.c_str())
 
 namespace {
 
+struct StackState {
+    size_t work_bytes = 0;       // the stack the work runs on; 0: the process's own
+    uintptr_t top = 0;           // an address near the top of that stack; 0: not known
+    uintptr_t floor = 0;         // below this address less than the reserve is left
+};
+StackState stack_state;
+
+// The process's own stack: its limit, or 8 MiB when it has none.
+size_t process_stack_bytes() {
+    constexpr size_t usual = size_t{8} << 20;
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_STACK, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return usual;
+    return static_cast<size_t>(rl.rlim_cur);
+}
+
 struct StackCall {
     int (*fn)(void *);
     void *arg;
     int result;
 };
 
+// Notes the stack the work starts on (the caller's frame is near its top); stacks grow down.
+int call_noting_stack(const StackCall &call) {
+    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    size_t usable = platform_work_stack_bytes();
+    usable = usable > 2 * STACK_RESERVE_BYTES ? usable - STACK_RESERVE_BYTES : usable / 2;
+    stack_state.top = here;
+    stack_state.floor = here > usable ? here - usable : 0;
+    return call.fn(call.arg);
+}
+
 void *stack_call_entry(void *p) {
     auto *call = static_cast<StackCall *>(p);
-    call->result = call->fn(call->arg);
+    call->result = call_noting_stack(*call);
     return nullptr;
 }
 
@@ -125,12 +151,16 @@ void *stack_call_entry(void *p) {
 int platform_call_on_stack(size_t bytes, int (*fn)(void *), void *arg) {
     StackCall call{fn, arg, 0};
     pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return fn(arg);
+    if (pthread_attr_init(&attr) != 0) return call_noting_stack(call);
     pthread_t thread;
+    stack_state.work_bytes = bytes; // set before the thread starts, which reads it
     bool started = pthread_attr_setstacksize(&attr, bytes) == 0 &&
                    pthread_create(&thread, &attr, stack_call_entry, &call) == 0;
     pthread_attr_destroy(&attr);
-    if (!started) return fn(arg);
+    if (!started) {
+        stack_state.work_bytes = 0;
+        return call_noting_stack(call);
+    }
     // Only the working thread takes the interrupt, as a single-threaded run would.
     sigset_t block;
     sigemptyset(&block);
@@ -138,4 +168,13 @@ int platform_call_on_stack(size_t bytes, int (*fn)(void *), void *arg) {
     pthread_sigmask(SIG_BLOCK, &block, nullptr);
     pthread_join(thread, nullptr);
     return call.result;
+}
+
+size_t platform_work_stack_bytes() {
+    return stack_state.work_bytes ? stack_state.work_bytes : process_stack_bytes();
+}
+
+bool platform_stack_short() {
+    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return stack_state.top != 0 && here < stack_state.floor;
 }
