@@ -332,12 +332,19 @@ int read_makefile(std::FILE *f, const std::string &name) {
         return 0;
     if (run.opt.print_lines)
         std::printf(">>>>>>>>>>>>>> Reading %s\n", name.c_str());
+    DiagState outer = diag;
     diag.makefile = name;
     diag.line = 0;
     ReadState rs;
     std::string line;
     while (read_line(f, line))
         handle_line(rs, line);
+    if (std::ferror(f)) {
+        // A read error (a directory opens, then cannot be read) is no end of the file.
+        check_interrupt();
+        diag = outer;
+        fatal(1, "cannot read " + name);
+    }
     if (rs.depth > 0)
         fatal(1, "missing endif");
     flush_pending(rs);

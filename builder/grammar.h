@@ -63,7 +63,8 @@ FileRec *add_file(const std::string &name);    // finds or creates
 void enter_rule(const std::vector<Target *> &targets, const std::vector<FileRec *> &deps,
                 const std::vector<Command *> &commands);
 
-// Reads a whole makefile. Returns 0 when f is null, else 1 after closing f.
+// Reads a whole makefile. Returns 0 when f is null, else 1 after closing f. A read error
+// is fatal "cannot read NAME", reported where the file was opened (the includer's line).
 int read_makefile(std::FILE *f, const std::string &name);
 
 // Makes a command record from the text of a command line ("@-+" prefixes as flags).
