@@ -19,6 +19,12 @@
 #include "platform.h"
 #include "token.h"
 
+// The installation's configuration directory, the last place of the rules file: relative
+// to the program's directory unless absolute (the build can set it; packages use /etc).
+#ifndef BODRIN_SYSCONFDIR
+#define BODRIN_SYSCONFDIR "../etc"
+#endif
+
 RunState run;
 ProcessState proc;
 
@@ -195,17 +201,8 @@ void join_stderr_to_stdout() {
 
 // Reads the rules file from the first place it opens in; its default target is forgotten.
 void read_rules_file(const std::vector<std::string> &words) {
-    const std::string file = std::string(PROGRAM_NAME) + ".mk";
-    std::vector<std::string> places{file};
     const char *home = std::getenv("HOME");
-    if (home && *home) {
-        std::string h = home;
-        char last = h.back();
-        places.push_back(h + (last == ':' || last == '/' || last == '\\' ? "" : "/") + file);
-    }
-    std::string etc = "../etc/" + file;
-    places.push_back(relpath(argument0(words), PROGRAM_NAME, &etc));
-    for (const std::string &p : places) {
+    for (const std::string &p : rules_file_places(argument0(words), home, BODRIN_SYSCONFDIR)) {
         if (std::FILE *f = std::fopen(p.c_str(), "r")) {
             read_makefile(f, p);
             rules.has_default = false;
@@ -249,6 +246,26 @@ void run_special(const char *name) {
 }
 
 } // namespace
+
+std::vector<std::string> rules_file_places(const std::string &arg0, const char *home,
+                                           const std::string &sysconfdir) {
+    const std::string file = std::string(PROGRAM_NAME) + ".mk";
+    std::vector<std::string> places{file};
+    if (home && *home) {
+        std::string h = home;
+        char last = h.back();
+        places.push_back(h + (last == ':' || last == '/' || last == '\\' ? "" : "/") + file);
+    }
+    std::string etc = "../etc/" + file;
+    places.push_back(relpath(arg0, PROGRAM_NAME, &etc));
+    std::string conf = sysconfdir.empty() || sysconfdir.back() == '/' ? sysconfdir : sysconfdir + "/";
+    conf += file;
+    if (conf[0] != '/' && conf[0] != '\\')
+        conf = relpath(arg0, PROGRAM_NAME, &conf);
+    if (conf != places.back())
+        places.push_back(conf);
+    return places;
+}
 
 int driver_run(const std::vector<std::string> &words) {
     // Reset. The option bits not named here carry over into a nested run.

@@ -54,6 +54,13 @@ constexpr const char *PROGRAM_NAME = "bodrin";
 // The usage text exactly as printed for "-?" and for bad options.
 const char *usage_text();
 
+// The places searched for the rules file, in order: the current directory, HOME, the
+// program's directory + "../etc/", then the installation's configuration directory
+// sysconfdir (taken from the program's directory when relative; left out when it names
+// the place before it). arg0 is the process's argument 0; home may be null.
+std::vector<std::string> rules_file_places(const std::string &arg0, const char *home,
+                                           const std::string &sysconfdir);
+
 // Runs the driver steps for the arguments (words[0] is the program name). At level 0
 // the result is the process exit status; a nested run returns it to its caller.
 int driver_run(const std::vector<std::string> &words);
