@@ -184,6 +184,7 @@ void remove_inline_files() { remove_inline_files_from(0); }
 
 int run_commands(const std::vector<Command *> &cmds, const std::string *target) {
     if (run.opt.q || cmds.empty()) return 0;
+    define_due_macros();
     for (size_t index = 0; index < cmds.size();) {
         Command &cmd = *cmds[index];
         size_t next = index + 1;
@@ -276,14 +277,19 @@ int nested_run(const std::vector<std::string> &words) {
     Target *saved_suffix = suffix_target;
     DiagState saved_diag = diag;
     std::unordered_set<std::string> saved_busy;
-    saved_busy.swap(engine.busy);
+    saved_busy.swap(engine.busy_names);
+    const Target *saved_due = engine.due_target; // none due: run_commands defined them
+    FileTime saved_due_time = engine.due_time;
+    engine.due_target = nullptr;
 
     run.level++;
     size_t mark = macro_push_level();
     int result = driver_run(args);
     macro_pop_level(mark);
 
-    engine.busy.swap(saved_busy);
+    engine.busy_names.swap(saved_busy);
+    engine.due_target = saved_due;
+    engine.due_time = saved_due_time;
     diag = saved_diag;
     suffix_target = saved_suffix;
     rules = std::move(saved_rules);

@@ -72,7 +72,13 @@ void run_exit(int status) {
     }
     remove_current_target();
     remove_inline_files();
-    std::exit(output_status(status == -1 ? 255 : status));
+    process_end(output_status(status == -1 ? 255 : status));
+}
+
+void process_end(int status) {
+    // The tables die with the process: tearing them down would only cost time.
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 void check_interrupt() {

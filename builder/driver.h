@@ -69,6 +69,10 @@ int driver_run(const std::vector<std::string> &words);
 // files, then the process ends with status (-1 gives 255) as output_status leaves it.
 [[noreturn]] void run_exit(int status);
 
+// Ends the process with status once every stream is flushed, without tearing down the
+// run's tables.
+[[noreturn]] void process_end(int status);
+
 // The exit status once standard output is flushed: when echoed commands, listings,
 // touch lines or traces did not all reach it, "bodrin: cannot write standard output"
 // goes to standard error and a status of 0 becomes 1 (a failure keeps its status).

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "driver.h"
 #include "macro.h"
@@ -16,33 +17,79 @@
 RuleTable rules;
 Target *suffix_target = nullptr;
 
-FileRec *find_file(const std::string &name) {
-    auto it = rules.file_index.find(name);
-    return it == rules.file_index.end() ? nullptr : it->second;
+namespace {
+
+uint32_t name_hash(std::string_view name) {
+    size_t h = std::hash<std::string_view>{}(name);
+    return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
 }
 
-FileRec *add_file(const std::string &name) {
-    if (FileRec *f = find_file(name))
-        return f;
-    rules.files.push_back(FileRec{name, NO_TIME});
+// The slot that holds name, or the empty slot where it would go.
+FileRec *&index_slot(NameIndex &index, std::string_view name, uint32_t hash) {
+    size_t mask = index.slots.size() - 1;
+    size_t i = hash & mask;
+    while (FileRec *r = index.slots[i]) {
+        if (r->hash == hash && r->name == name)
+            break;
+        i = (i + 1) & mask;
+    }
+    return index.slots[i];
+}
+
+void index_grow(NameIndex &index) {
+    std::vector<FileRec *> old;
+    old.swap(index.slots);
+    index.slots.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
+    size_t mask = index.slots.size() - 1;
+    for (FileRec *r : old) {
+        if (!r)
+            continue;
+        size_t i = r->hash & mask;
+        while (index.slots[i])
+            i = (i + 1) & mask;
+        index.slots[i] = r;
+    }
+}
+
+} // namespace
+
+FileRec *find_file(std::string_view name) {
+    NameIndex &index = rules.file_index;
+    if (index.used == 0)
+        return nullptr;
+    return index_slot(index, name, name_hash(name));
+}
+
+FileRec *add_file(std::string_view name) {
+    NameIndex &index = rules.file_index;
+    if ((index.used + 1) * 2 > index.slots.size())
+        index_grow(index);
+    uint32_t hash = name_hash(name);
+    FileRec *&slot = index_slot(index, name, hash);
+    if (slot)
+        return slot;
+    rules.files.push_back(FileRec{});
     FileRec *f = &rules.files.back();
-    rules.file_index.emplace(name, f);
+    f->name.assign(name);
+    f->hash = hash;
+    slot = f;
+    ++index.used;
     return f;
 }
 
-Target *find_target(const std::string &name) {
-    auto it = rules.target_index.find(name);
-    return it == rules.target_index.end() ? nullptr : it->second;
+Target *find_target(std::string_view name) {
+    FileRec *f = find_file(name);
+    return f ? f->target : nullptr;
 }
 
-Target *add_target(const std::string &name) {
-    if (Target *t = find_target(name))
-        return t;
-    rules.targets.push_back(Target{});
-    Target *t = &rules.targets.back();
-    t->file = add_file(name);
-    rules.target_index.emplace(name, t);
-    return t;
+Target *add_target(std::string_view name) {
+    FileRec *f = add_file(name);
+    if (!f->target) {
+        rules.targets.push_back(Target{});
+        f->target = &rules.targets.back();
+        f->target->file = f;
+    }
+    return f->target;
 }
 
 Command *parse_command(const std::string &line) {
@@ -244,9 +291,8 @@ void rule_line(ReadState &rs, const std::string &line) {
         size_t c = target_colon(w.text);
         std::string_view name = c == std::string_view::npos ? w.text : w.text.substr(0, c);
         if (!name.empty()) {
-            std::string n(name);
-            rule.targets.push_back(add_target(n));
-            note_default(n);
+            rule.targets.push_back(add_target(name));
+            note_default(rule.targets.back()->name());
         }
         if (c != std::string_view::npos) {
             colon_seen = true;
@@ -261,11 +307,11 @@ void rule_line(ReadState &rs, const std::string &line) {
     while (next_word(scan, w)) {
         size_t s = w.text.find(';');
         if (s == std::string_view::npos) {
-            rule.deps.push_back(add_file(std::string(w.text)));
+            rule.deps.push_back(add_file(w.text));
             continue;
         }
         if (s > 0)
-            rule.deps.push_back(add_file(std::string(w.text.substr(0, s))));
+            rule.deps.push_back(add_file(w.text.substr(0, s)));
         rule.commands.push_back(parse_command(text.substr(w.start + s + 1)));
         break;
     }

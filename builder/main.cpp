@@ -29,5 +29,5 @@ int main(int argc, char **argv) {
     std::vector<std::string> words(argv, argv + argc);
     proc.argv0 = argc > 0 ? argv[0] : "";
     int status = platform_call_on_stack(WORK_STACK_BYTES, run_driver, &words);
-    return output_status(status);
+    process_end(output_status(status));
 }
