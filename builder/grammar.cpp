@@ -154,9 +154,14 @@ struct ReadState {
 constexpr int MAX_CONDITIONAL_DEPTH = 6;
 
 void flush_pending(ReadState &rs) {
-    if (rs.pending.active)
-        enter_rule(rs.pending.targets, rs.pending.deps, rs.pending.commands);
-    rs.pending = PendingRule{};
+    PendingRule &p = rs.pending;
+    if (p.active)
+        enter_rule(p.targets, p.deps, p.commands);
+    // emptied, not freed: the next rule reuses the lists
+    p.active = false;
+    p.targets.clear();
+    p.deps.clear();
+    p.commands.clear();
 }
 
 // True when line (leading blanks skipped) starts with word followed by a blank, or
@@ -241,20 +246,16 @@ void export_macro(std::string_view rest) {
 
 // Cuts a comment: the first '#' outside a quoted part ends the line, with the blanks before it.
 void cut_comment(std::string &line) {
-    for (size_t p = 0; p < line.size();) {
-        char c = line[p];
-        if (c == '"' || c == '\'') {
-            p = skip_quoted(line, p);
-            if (p < line.size())
-                ++p;
-        } else if (c == '#') {
+    for (size_t p = 0; (p = line.find_first_of("#\"'", p)) != std::string::npos;) {
+        if (line[p] == '#') {
             line.resize(p);
             while (!line.empty() && is_blank(line.back()))
                 line.pop_back();
             return;
-        } else {
-            ++p;
         }
+        p = skip_quoted(line, p);
+        if (p < line.size())
+            ++p;
     }
 }
 
@@ -282,7 +283,7 @@ void rule_line(ReadState &rs, const std::string &line) {
     std::string text = semi == std::string::npos
                            ? expand(line)
                            : expand(line.substr(0, semi)) + line.substr(semi);
-    PendingRule rule;
+    PendingRule &rule = rs.pending; // empty: the line before flushed it
     rule.active = true;
     WordScan scan{text};
     Word w;
@@ -315,7 +316,46 @@ void rule_line(ReadState &rs, const std::string &line) {
         rule.commands.push_back(parse_command(text.substr(w.start + s + 1)));
         break;
     }
-    rs.pending = std::move(rule);
+}
+
+// Handles line when it is a directive (every one begins with 'i' or 'e'); false when it is
+// none. In a skipped part every line counts as handled.
+bool directive_line(ReadState &rs, std::string_view line) {
+    if (is_directive(line, "ifdef", false)) {
+        conditional(rs, after_keyword(line, 5), true);
+        return true;
+    }
+    if (is_directive(line, "ifndef", false)) {
+        conditional(rs, after_keyword(line, 6), false);
+        return true;
+    }
+    if (is_directive(line, "else", true)) {
+        if (rs.depth == 0)
+            fatal(1, "else: too much else");
+        if (rs.taken & 1)
+            rs.skip |= 1;
+        else
+            rs.skip &= static_cast<uint16_t>(~1u);
+        return true;
+    }
+    if (is_directive(line, "endif", true)) {
+        if (--rs.depth < 0)
+            fatal(1, "endif: too much endif");
+        rs.skip = static_cast<uint16_t>(rs.skip >> 1);
+        rs.taken = static_cast<uint16_t>(rs.taken >> 1);
+        return true;
+    }
+    if (rs.skip & 1)
+        return true;
+    if (is_directive(line, "include", false)) {
+        include_file(after_keyword(line, 7));
+        return true;
+    }
+    if (is_directive(line, "export", false)) {
+        export_macro(after_keyword(line, 6));
+        return true;
+    }
+    return false;
 }
 
 void handle_line(ReadState &rs, const std::string &raw) {
@@ -326,32 +366,11 @@ void handle_line(ReadState &rs, const std::string &raw) {
     line.remove_prefix(lead);
     if (line.empty() || line[0] == '#')
         return;
-    if (is_directive(line, "ifdef", false))
-        return conditional(rs, after_keyword(line, 5), true);
-    if (is_directive(line, "ifndef", false))
-        return conditional(rs, after_keyword(line, 6), false);
-    if (is_directive(line, "else", true)) {
-        if (rs.depth == 0)
-            fatal(1, "else: too much else");
-        if (rs.taken & 1)
-            rs.skip |= 1;
-        else
-            rs.skip &= static_cast<uint16_t>(~1u);
-        return;
-    }
-    if (is_directive(line, "endif", true)) {
-        if (--rs.depth < 0)
-            fatal(1, "endif: too much endif");
-        rs.skip = static_cast<uint16_t>(rs.skip >> 1);
-        rs.taken = static_cast<uint16_t>(rs.taken >> 1);
-        return;
-    }
+    if (line[0] == 'i' || line[0] == 'e')
+        if (directive_line(rs, line))
+            return;
     if (rs.skip & 1)
         return;
-    if (is_directive(line, "include", false))
-        return include_file(after_keyword(line, 7));
-    if (is_directive(line, "export", false))
-        return export_macro(after_keyword(line, 6));
     if (run.opt.print_lines)
         std::printf("%s\n", raw.c_str());
     if (lead > 0) {

@@ -273,11 +273,13 @@ std::string expand(const std::string &text, const std::string *defining) {
     out.reserve(text.size());
     size_t i = 0, n = text.size();
     while (i < n) {
-        char c = text[i++];
-        if (c != '$') {
-            out += c;
-            continue;
+        size_t dollar = text.find('$', i);
+        if (dollar == std::string::npos) {
+            out.append(text, i, std::string::npos);
+            break;
         }
+        out.append(text, i, dollar - i);
+        i = dollar + 1;
         if (i >= n)
             fatal(1, "syntax error, incomplete macro.");
         char open = text[i++];

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -153,6 +154,9 @@ int platform_call_on_stack(size_t bytes, int (*fn)(void *), void *arg) {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return call_noting_stack(call);
     pthread_t thread;
+    // The working thread allocates from the main arena, as the only thread doing work: a
+    // second arena would grow by mprotect calls and hold memory of its own.
+    mallopt(M_ARENA_MAX, 1);
     stack_state.work_bytes = bytes; // set before the thread starts, which reads it
     bool started = pthread_attr_setstacksize(&attr, bytes) == 0 &&
                    pthread_create(&thread, &attr, stack_call_entry, &call) == 0;

@@ -1,6 +1,8 @@
 // token.cpp - logical lines, words, path parts and the diagnostic routine.
 #include "token.h"
 
+#include <sys/types.h>
+
 #include "driver.h"
 
 DiagState diag;
@@ -16,18 +18,21 @@ void fatal(int status, const std::string &text) {
         run_exit(status);
 }
 
+// The buffer getline reads physical lines into; kept for the whole run.
+struct LineBuffer {
+    char *data = nullptr;
+    size_t size = 0;
+};
+static LineBuffer line_buffer;
+
 // Appends one physical line (its newline included, when there is one) to line.
 // False when nothing at all could be read.
 static bool read_physical(std::FILE *f, std::string &line) {
-    bool got = false;
-    int c;
-    while ((c = getc_unlocked(f)) != EOF) { // one thread; the stream needs no locking
-        got = true;
-        line.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
-    return got;
+    ssize_t n = getline(&line_buffer.data, &line_buffer.size, f);
+    if (n <= 0)
+        return false;
+    line.append(line_buffer.data, static_cast<size_t>(n));
+    return true;
 }
 
 static void trim_end(std::string &line) {
