@@ -16,17 +16,17 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "driver.h"
 #include "macro.h"
-#include "make.h"
 #include "paths.h"
 #include "platform.h"
+#include "runstate.h"
 #include "token.h"
 
 namespace {
 
 struct ActionState {
     std::vector<std::string> inline_files; // on disk, oldest first
+    NestedRunner nested = nullptr;         // set by the driver
 };
 ActionState action;
 
@@ -182,9 +182,32 @@ void unquote(std::string &text) {
 
 void remove_inline_files() { remove_inline_files_from(0); }
 
+void remove_current_target() {
+    if (!proc.has_current_target) return;
+    std::string name = proc.current_target;
+    proc.has_current_target = false;
+    proc.current_target.clear();
+    if (Target *precious = find_target(".PRECIOUS")) {
+        for (const FileRec *d : precious->deps)
+            if (d->name == name) return;
+    }
+    std::fflush(stdout);
+    if (platform_remove(name))
+        std::fprintf(stderr, "%s: %s removed.\n", PROGRAM_NAME, name.c_str());
+    else if (errno != ENOENT)
+        std::fprintf(stderr, "%s: %s could not be removed.\n", PROGRAM_NAME, name.c_str());
+}
+
+void action_start(NestedRunner nested) {
+    action.nested = nested;
+    proc.exit_cleanup = [] {
+        remove_current_target();
+        remove_inline_files();
+    };
+}
+
 int run_commands(const std::vector<Command *> &cmds, const std::string *target) {
     if (run.opt.q || cmds.empty()) return 0;
-    define_due_macros();
     for (size_t index = 0; index < cmds.size();) {
         Command &cmd = *cmds[index];
         size_t next = index + 1;
@@ -235,7 +258,7 @@ int run_commands(const std::vector<Command *> &cmds, const std::string *target) 
 
         int abandoned = 0;
         if (nested) {
-            nested_run(args);
+            action.nested(args);
         } else if (!run.opt.n) {
             bool shell = needs_interpreter(cmd, line, words[0]);
             if (shell) cmd.shell = true;
@@ -257,42 +280,4 @@ int run_commands(const std::vector<Command *> &cmds, const std::string *target) 
         index = next;
     }
     return 0;
-}
-
-int nested_run_limit() {
-    size_t by_stack = platform_work_stack_bytes() / NESTED_RUN_STACK_BYTES;
-    return by_stack < MAX_NESTED_RUNS ? static_cast<int>(by_stack) : MAX_NESTED_RUNS;
-}
-
-int nested_run(const std::vector<std::string> &words) {
-    int limit = nested_run_limit();
-    if (run.level >= limit)
-        fatal(1, "nested runs: more than " + std::to_string(limit) + " levels");
-    std::vector<std::string> args = words;
-    for (std::string &w : args) unquote(w);
-
-    RunState saved_run = run;
-    RuleTable saved_rules = std::move(rules);
-    rules = RuleTable{};
-    Target *saved_suffix = suffix_target;
-    DiagState saved_diag = diag;
-    std::unordered_set<std::string> saved_busy;
-    saved_busy.swap(engine.busy_names);
-    const Target *saved_due = engine.due_target; // none due: run_commands defined them
-    FileTime saved_due_time = engine.due_time;
-    engine.due_target = nullptr;
-
-    run.level++;
-    size_t mark = macro_push_level();
-    int result = driver_run(args);
-    macro_pop_level(mark);
-
-    engine.busy_names.swap(saved_busy);
-    engine.due_target = saved_due;
-    engine.due_time = saved_due_time;
-    diag = saved_diag;
-    suffix_target = saved_suffix;
-    rules = std::move(saved_rules);
-    run = saved_run;
-    return result;
 }

@@ -16,20 +16,16 @@ int run_commands(const std::vector<Command *> &cmds, const std::string *target);
 // Removes every inline file still on disk (the common exit calls this).
 void remove_inline_files();
 
-// Nested runs are levels of recursion in this process: at most MAX_NESTED_RUNS of them are
-// open at once, and one per NESTED_RUN_STACK_BYTES of the working stack where that is
-// smaller (128 on the usual 8 MiB stack when the large one could not be had). A level
-// takes about 3 KiB of stack itself; the rest is room for its own makefile's recursion.
-constexpr int MAX_NESTED_RUNS = 1000;
-constexpr size_t NESTED_RUN_STACK_BYTES = size_t{64} << 10;
+// The builder's own run for the words of a nested command (the driver's, which lies above
+// this layer).
+using NestedRunner = int (*)(const std::vector<std::string> &words);
 
-// The number of nested runs that may be open at once on this run's stack.
-int nested_run_limit();
+// Readies the command runner: nested commands go to nested, and every exit removes the
+// current target and the inline files.
+void action_start(NestedRunner nested);
 
-// Runs the builder again in this process for a command line's words (words[0] is the
-// builder's name); the caller's tables, macros and options come back afterwards. One
-// level beyond nested_run_limit() is fatal, naming the limit.
-int nested_run(const std::vector<std::string> &words);
+// Removes the current target (unless it is a dependency of .PRECIOUS) and clears it.
+void remove_current_target();
 
 // Removes quoting in place: quotes open and close quoted parts and are dropped, and
 // backslash escapes of quotes and backslashes give the escaped character.

@@ -25,8 +25,6 @@
 #define BODRIN_SYSCONFDIR "../etc"
 #endif
 
-RunState run;
-ProcessState proc;
 
 const char *usage_text() {
     return "Usage:\n\tbodrin [option...] [target...] [mac=def ...]\n"
@@ -56,34 +54,6 @@ const char *usage_text() {
            "\t-s\tSilent mode. Do not print commands before execution.\n"
            "\t-t\tTouch the target files instead of reconstructing them.\n"
            "\t-w\tRedirect warnings and errors to standard output.\n";
-}
-
-int output_status(int status) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return status;
-    std::fprintf(stderr, "%s: cannot write standard output\n", PROGRAM_NAME);
-    return status == 0 ? 1 : status;
-}
-
-void run_exit(int status) {
-    if (proc.interrupted) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "\n%s: ***Interrupt.\n", PROGRAM_NAME);
-    }
-    remove_current_target();
-    remove_inline_files();
-    process_end(output_status(status == -1 ? 255 : status));
-}
-
-void process_end(int status) {
-    // The tables die with the process: tearing them down would only cost time.
-    std::fflush(nullptr);
-    _exit(status);
-}
-
-void check_interrupt() {
-    if (proc.interrupted)
-        run_exit(1);
 }
 
 namespace {
@@ -247,8 +217,10 @@ const std::optional<std::string> &stored_value(const char *name) {
 }
 
 void run_special(const char *name) {
-    if (Target *t = find_target(name))
+    if (Target *t = find_target(name)) {
+        define_due_macros();
         run_commands(t->commands, nullptr);
+    }
 }
 
 } // namespace
@@ -276,6 +248,7 @@ std::vector<std::string> rules_file_places(const std::string &arg0, const char *
 int driver_run(const std::vector<std::string> &words) {
     // Reset. The option bits not named here carry over into a nested run.
     install_interrupt_handler();
+    action_start(nested_run);
     run.opt.w = false;
     run.opt.debug = 0;
     run.opt.dcount = 0;
@@ -354,4 +327,42 @@ int driver_run(const std::vector<std::string> &words) {
     if (run.level == 0 && proc.abandoned)
         return 1;
     return 0;
+}
+
+int nested_run_limit() {
+    size_t by_stack = platform_work_stack_bytes() / NESTED_RUN_STACK_BYTES;
+    return by_stack < MAX_NESTED_RUNS ? static_cast<int>(by_stack) : MAX_NESTED_RUNS;
+}
+
+int nested_run(const std::vector<std::string> &words) {
+    int limit = nested_run_limit();
+    if (run.level >= limit)
+        fatal(1, "nested runs: more than " + std::to_string(limit) + " levels");
+    std::vector<std::string> args = words;
+    for (std::string &w : args) unquote(w);
+
+    RunState saved_run = run;
+    RuleTable saved_rules = std::move(rules);
+    rules = RuleTable{};
+    Target *saved_suffix = suffix_target;
+    DiagState saved_diag = diag;
+    std::unordered_set<std::string> saved_busy;
+    saved_busy.swap(engine.busy_names);
+    const Target *saved_due = engine.due_target; // none due: run_commands defined them
+    FileTime saved_due_time = engine.due_time;
+    engine.due_target = nullptr;
+
+    run.level++;
+    size_t mark = macro_push_level();
+    int result = driver_run(args);
+    macro_pop_level(mark);
+
+    engine.busy_names.swap(saved_busy);
+    engine.due_target = saved_due;
+    engine.due_time = saved_due_time;
+    diag = saved_diag;
+    suffix_target = saved_suffix;
+    rules = std::move(saved_rules);
+    run = saved_run;
+    return result;
 }

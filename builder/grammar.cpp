@@ -10,8 +10,8 @@
 #include <cstring>
 #include <functional>
 
-#include "driver.h"
 #include "macro.h"
+#include "runstate.h"
 #include "token.h"
 
 RuleTable rules;

@@ -15,10 +15,7 @@
 #include <string_view>
 #include <vector>
 
-// File times are seconds in a signed 32-bit number; NO_TIME means "does not exist or
-// not dealt with yet".
-using FileTime = int32_t;
-constexpr FileTime NO_TIME = INT32_MIN;
+#include "platform.h"
 
 struct Target;
 

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver.h"
 #include "platform.h"
+#include "runstate.h"
 #include "token.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <cstring>
 
 #include "action.h"
-#include "driver.h"
 #include "macro.h"
 #include "platform.h"
+#include "runstate.h"
 #include "token.h"
 
 EngineState engine;
@@ -153,6 +153,7 @@ bool rebuild(const std::string &name, const std::vector<Command *> &cmds, const 
         return true;
     }
     define_command_macros(name, base, source);
+    define_due_macros();
     return run_commands(cmds, &name) == 0;
 }
 
@@ -179,22 +180,6 @@ void touch(const std::string &name) {
     if (errno == ENOENT && platform_create_empty(name)) return;
     std::perror("touch");
     run_exit(1);
-}
-
-void remove_current_target() {
-    if (!proc.has_current_target) return;
-    std::string name = proc.current_target;
-    proc.has_current_target = false;
-    proc.current_target.clear();
-    if (Target *precious = find_target(".PRECIOUS")) {
-        for (const FileRec *d : precious->deps)
-            if (d->name == name) return;
-    }
-    std::fflush(stdout);
-    if (platform_remove(name))
-        std::fprintf(stderr, "%s: %s removed.\n", PROGRAM_NAME, name.c_str());
-    else if (errno != ENOENT)
-        std::fprintf(stderr, "%s: %s could not be removed.\n", PROGRAM_NAME, name.c_str());
 }
 
 int default_rules(const std::string &name, FileRec *rec, Target *target, bool top, bool force) {

@@ -1,8 +1,8 @@
 // make.h - the make engine: brings a target up to date by comparing file times
 // through its dependencies, applies suffix rules and .DEFAULT where a target has no
 // commands of its own, sets the macros the commands use, touches instead of
-// rebuilding under -t, traces time comparisons under -d, and removes a target whose
-// commands failed unless it is precious.
+// rebuilding under -t and traces time comparisons under -d. The commands themselves go
+// to the command runner (action), the layer below.
 #pragma once
 
 #include <string>
@@ -46,6 +46,3 @@ FileTime file_time(const std::string &name, bool missing_is_now);
 
 // Prints "touch NAME" and sets the file's time to now, creating it empty when missing.
 void touch(const std::string &name);
-
-// Removes the current target (unless it is a dependency of .PRECIOUS) and clears it.
-void remove_current_target();

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+// File times are seconds in a signed 32-bit number; NO_TIME means "does not exist or
+// not dealt with yet".
+using FileTime = int32_t;
+constexpr FileTime NO_TIME = INT32_MIN;
+
 // The modification time of a file in seconds, cut into a signed 32-bit number, or
 // none when the file cannot be looked at.
 std::optional<int32_t> platform_mtime(const std::string &name);

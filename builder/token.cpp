@@ -3,7 +3,7 @@
 
 #include <sys/types.h>
 
-#include "driver.h"
+#include "runstate.h"
 
 DiagState diag;
 
