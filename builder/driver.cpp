@@ -25,8 +25,8 @@
 #define BODRIN_SYSCONFDIR "../etc"
 #endif
 
-
-const char *usage_text() {
+const char *usage_text()
+{
     return "Usage:\n\tbodrin [option...] [target...] [mac=def ...]\n"
            "\tbodrin -V\n"
            "\tbodrin -?\n"
@@ -61,7 +61,8 @@ namespace {
 void on_interrupt(int) { proc.interrupted = 1; }
 
 // The handler stays installed after each signal (no one-shot reset).
-void install_interrupt_handler() {
+void install_interrupt_handler()
+{
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
@@ -69,7 +70,8 @@ void install_interrupt_handler() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-[[noreturn]] void usage_exit() {
+[[noreturn]] void usage_exit()
+{
     std::fputs(usage_text(), stdout);
     run_exit(1);
 }
@@ -84,7 +86,8 @@ bool passed_on(char letter) { return std::strchr("DSeiknqrst", letter) != nullpt
 // Applies the option letters of one option argument; i is advanced past a value
 // argument taken by G, W or f.
 void option_argument(const std::vector<std::string> &words, size_t &i, ArgLists &lists,
-                     bool &undo_k) {
+                     bool &undo_k)
+{
     const std::string &arg = words[i];
     for (size_t p = 1; p < arg.size(); ++p) {
         char c = arg[p];
@@ -125,7 +128,8 @@ void option_argument(const std::vector<std::string> &words, size_t &i, ArgLists 
 }
 
 // Processes a list of arguments as the command line does.
-void process_words(const std::vector<std::string> &words, size_t first, ArgLists &lists) {
+void process_words(const std::vector<std::string> &words, size_t first, ArgLists &lists)
+{
     bool undo_k = false;
     for (size_t i = first; i < words.size(); ++i) {
         const std::string &w = words[i];
@@ -141,18 +145,21 @@ void process_words(const std::vector<std::string> &words, size_t first, ArgLists
         run.opt.k = false;
 }
 
-void put_environment_settings() {
+void put_environment_settings()
+{
     setenv("COPYRIGHT", "NORVALE", 1);
     setenv("QANDRIVE", "QUIET", 1);
     setenv("LOAD386", "QUIET", 1);
 }
 
-const std::string &argument0(const std::vector<std::string> &words) {
+const std::string &argument0(const std::vector<std::string> &words)
+{
     static const std::string none;
     return words.empty() ? none : words[0];
 }
 
-void define_proddir(const std::vector<std::string> &words) {
+void define_proddir(const std::vector<std::string> &words)
+{
     std::string up = "../";
     std::string dir = relpath(argument0(words), PROGRAM_NAME, &up);
     if (!dir.empty())
@@ -160,7 +167,8 @@ void define_proddir(const std::vector<std::string> &words) {
     macro_line("PRODDIR=" + dir);
 }
 
-void change_to_goto_dir() {
+void change_to_goto_dir()
+{
     char *cwd = getcwd(nullptr, 0);
     if (!cwd)
         fatal(1, "chdir: current working directory name too long");
@@ -170,13 +178,15 @@ void change_to_goto_dir() {
         fatal(1, std::string("-G: ") + std::strerror(errno));
 }
 
-void join_stderr_to_stdout() {
+void join_stderr_to_stdout()
+{
     std::fflush(stdout);
     dup2(STDOUT_FILENO, STDERR_FILENO);
 }
 
 // Reads the rules file from the first place it opens in; its default target is forgotten.
-void read_rules_file(const std::vector<std::string> &words) {
+void read_rules_file(const std::vector<std::string> &words)
+{
     const char *home = std::getenv("HOME");
     for (const std::string &p : rules_file_places(argument0(words), home, BODRIN_SYSCONFDIR)) {
         if (std::FILE *f = std::fopen(p.c_str(), "r")) {
@@ -188,7 +198,8 @@ void read_rules_file(const std::vector<std::string> &words) {
     }
 }
 
-void read_makefiles(const ArgLists &lists) {
+void read_makefiles(const ArgLists &lists)
+{
     for (const std::string &name : lists.makefiles) {
         if (name == "-") {
             int fd = dup(STDIN_FILENO);
@@ -212,11 +223,13 @@ void read_makefiles(const ArgLists &lists) {
 }
 
 // The stored (unexpanded) value of a macro, if it has one.
-const std::optional<std::string> &stored_value(const char *name) {
+const std::optional<std::string> &stored_value(const char *name)
+{
     return lookup_macro(name)->value;
 }
 
-void run_special(const char *name) {
+void run_special(const char *name)
+{
     if (Target *t = find_target(name)) {
         define_due_macros();
         run_commands(t->commands, nullptr);
@@ -226,7 +239,8 @@ void run_special(const char *name) {
 } // namespace
 
 std::vector<std::string> rules_file_places(const std::string &arg0, const char *home,
-                                           const std::string &sysconfdir) {
+                                           const std::string &sysconfdir)
+{
     const std::string file = std::string(PROGRAM_NAME) + ".mk";
     std::vector<std::string> places{file};
     if (home && *home) {
@@ -245,7 +259,8 @@ std::vector<std::string> rules_file_places(const std::string &arg0, const char *
     return places;
 }
 
-int driver_run(const std::vector<std::string> &words) {
+int driver_run(const std::vector<std::string> &words)
+{
     // Reset. The option bits not named here carry over into a nested run.
     install_interrupt_handler();
     action_start(nested_run);
@@ -329,12 +344,14 @@ int driver_run(const std::vector<std::string> &words) {
     return 0;
 }
 
-int nested_run_limit() {
+int nested_run_limit()
+{
     size_t by_stack = platform_work_stack_bytes() / NESTED_RUN_STACK_BYTES;
     return by_stack < MAX_NESTED_RUNS ? static_cast<int>(by_stack) : MAX_NESTED_RUNS;
 }
 
-int nested_run(const std::vector<std::string> &words) {
+int nested_run(const std::vector<std::string> &words)
+{
     int limit = nested_run_limit();
     if (run.level >= limit)
         fatal(1, "nested runs: more than " + std::to_string(limit) + " levels");

@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(RulesFilePlaces, InstallationDirectoryComesLast) {
+TEST(RulesFilePlaces, InstallationDirectoryComesLast)
+{
     using Places = std::vector<std::string>;
     struct Case {
         const char *arg0, *home, *sysconfdir;

@@ -19,13 +19,15 @@ Target *suffix_target = nullptr;
 
 namespace {
 
-uint32_t name_hash(std::string_view name) {
+uint32_t name_hash(std::string_view name)
+{
     size_t h = std::hash<std::string_view>{}(name);
     return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
 }
 
 // The slot that holds name, or the empty slot where it would go.
-FileRec *&index_slot(NameIndex &index, std::string_view name, uint32_t hash) {
+FileRec *&index_slot(NameIndex &index, std::string_view name, uint32_t hash)
+{
     size_t mask = index.slots.size() - 1;
     size_t i = hash & mask;
     while (FileRec *r = index.slots[i]) {
@@ -36,7 +38,8 @@ FileRec *&index_slot(NameIndex &index, std::string_view name, uint32_t hash) {
     return index.slots[i];
 }
 
-void index_grow(NameIndex &index) {
+void index_grow(NameIndex &index)
+{
     std::vector<FileRec *> old;
     old.swap(index.slots);
     index.slots.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
@@ -53,14 +56,16 @@ void index_grow(NameIndex &index) {
 
 } // namespace
 
-FileRec *find_file(std::string_view name) {
+FileRec *find_file(std::string_view name)
+{
     NameIndex &index = rules.file_index;
     if (index.used == 0)
         return nullptr;
     return index_slot(index, name, name_hash(name));
 }
 
-FileRec *add_file(std::string_view name) {
+FileRec *add_file(std::string_view name)
+{
     NameIndex &index = rules.file_index;
     if ((index.used + 1) * 2 > index.slots.size())
         index_grow(index);
@@ -77,12 +82,14 @@ FileRec *add_file(std::string_view name) {
     return f;
 }
 
-Target *find_target(std::string_view name) {
+Target *find_target(std::string_view name)
+{
     FileRec *f = find_file(name);
     return f ? f->target : nullptr;
 }
 
-Target *add_target(std::string_view name) {
+Target *add_target(std::string_view name)
+{
     FileRec *f = add_file(name);
     if (!f->target) {
         rules.targets.push_back(Target{});
@@ -92,7 +99,8 @@ Target *add_target(std::string_view name) {
     return f->target;
 }
 
-Command *parse_command(const std::string &line) {
+Command *parse_command(const std::string &line)
+{
     size_t p = 0;
     while (p < line.size() && is_blank(line[p]))
         ++p;
@@ -113,7 +121,8 @@ Command *parse_command(const std::string &line) {
 }
 
 void enter_rule(const std::vector<Target *> &targets, const std::vector<FileRec *> &deps,
-                const std::vector<Command *> &commands) {
+                const std::vector<Command *> &commands)
+{
     for (Target *t : targets) {
         const std::string &name = t->name();
         if (name[0] == '.') {
@@ -153,7 +162,8 @@ struct ReadState {
 
 constexpr int MAX_CONDITIONAL_DEPTH = 6;
 
-void flush_pending(ReadState &rs) {
+void flush_pending(ReadState &rs)
+{
     PendingRule &p = rs.pending;
     if (p.active)
         enter_rule(p.targets, p.deps, p.commands);
@@ -166,7 +176,8 @@ void flush_pending(ReadState &rs) {
 
 // True when line (leading blanks skipped) starts with word followed by a blank, or
 // by the end of the line when end_ok is set.
-bool is_directive(std::string_view line, std::string_view word, bool end_ok) {
+bool is_directive(std::string_view line, std::string_view word, bool end_ok)
+{
     if (line.substr(0, word.size()) != word)
         return false;
     if (line.size() == word.size())
@@ -174,7 +185,8 @@ bool is_directive(std::string_view line, std::string_view word, bool end_ok) {
     return is_blank(line[word.size()]);
 }
 
-std::string after_keyword(std::string_view line, size_t len) {
+std::string after_keyword(std::string_view line, size_t len)
+{
     size_t p = len;
     while (p < line.size() && is_blank(line[p]))
         ++p;
@@ -182,7 +194,8 @@ std::string after_keyword(std::string_view line, size_t len) {
 }
 
 // The macro name of an ifdef or export line: the expanded argument up to its first blank.
-std::string directive_name(std::string_view rest, const char *message) {
+std::string directive_name(std::string_view rest, const char *message)
+{
     std::string text = expand(std::string(rest));
     if (text.empty() || is_blank(text[0]))
         fatal(1, message);
@@ -192,7 +205,8 @@ std::string directive_name(std::string_view rest, const char *message) {
     return text.substr(0, b);
 }
 
-void conditional(ReadState &rs, std::string_view rest, bool ifdef) {
+void conditional(ReadState &rs, std::string_view rest, bool ifdef)
+{
     if (++rs.depth > MAX_CONDITIONAL_DEPTH)
         fatal(1, "ifdef/ifndef: nesting too deep");
     if (rs.skip & 1) {
@@ -220,7 +234,8 @@ struct IncludeState {
 };
 IncludeState includes;
 
-void include_file(std::string_view rest) {
+void include_file(std::string_view rest)
+{
     std::string name = expand(std::string(rest));
     if (name.empty())
         fatal(1, "include: requires a pathname");
@@ -234,7 +249,8 @@ void include_file(std::string_view rest) {
     diag = saved;
 }
 
-void export_macro(std::string_view rest) {
+void export_macro(std::string_view rest)
+{
     std::string name = directive_name(rest, "export: missing or invalid macro name");
     Macro *m = lookup_macro(name);
     std::string value = m->value.value_or("");
@@ -245,7 +261,8 @@ void export_macro(std::string_view rest) {
 }
 
 // Cuts a comment: the first '#' outside a quoted part ends the line, with the blanks before it.
-void cut_comment(std::string &line) {
+void cut_comment(std::string &line)
+{
     for (size_t p = 0; (p = line.find_first_of("#\"'", p)) != std::string::npos;) {
         if (line[p] == '#') {
             line.resize(p);
@@ -261,7 +278,8 @@ void cut_comment(std::string &line) {
 
 // The position of the ':' that ends the target list in word, or npos. A drive name
 // ("C:") is passed over only when a second ':' follows in the word.
-size_t target_colon(std::string_view word) {
+size_t target_colon(std::string_view word)
+{
     size_t c = word.find(':');
     if (c == 1 && is_letter(word[0])) {
         size_t next = word.find(':', 2);
@@ -271,14 +289,16 @@ size_t target_colon(std::string_view word) {
     return c;
 }
 
-void note_default(const std::string &name) {
+void note_default(const std::string &name)
+{
     if (!rules.has_default && name[0] != '.') {
         rules.default_target = name;
         rules.has_default = true;
     }
 }
 
-void rule_line(ReadState &rs, const std::string &line) {
+void rule_line(ReadState &rs, const std::string &line)
+{
     size_t semi = line.find(';');
     std::string text = semi == std::string::npos
                            ? expand(line)
@@ -320,7 +340,8 @@ void rule_line(ReadState &rs, const std::string &line) {
 
 // Handles line when it is a directive (every one begins with 'i' or 'e'); false when it is
 // none. In a skipped part every line counts as handled.
-bool directive_line(ReadState &rs, std::string_view line) {
+bool directive_line(ReadState &rs, std::string_view line)
+{
     if (is_directive(line, "ifdef", false)) {
         conditional(rs, after_keyword(line, 5), true);
         return true;
@@ -358,7 +379,8 @@ bool directive_line(ReadState &rs, std::string_view line) {
     return false;
 }
 
-void handle_line(ReadState &rs, const std::string &raw) {
+void handle_line(ReadState &rs, const std::string &raw)
+{
     size_t lead = 0;
     while (lead < raw.size() && is_blank(raw[lead]))
         ++lead;
@@ -392,7 +414,8 @@ void handle_line(ReadState &rs, const std::string &raw) {
 
 } // namespace
 
-int read_makefile(std::FILE *f, const std::string &name) {
+int read_makefile(std::FILE *f, const std::string &name)
+{
     if (!f)
         return 0;
     if (run.opt.print_lines)

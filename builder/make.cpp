@@ -33,12 +33,14 @@ struct BusyGuard {
     std::unordered_set<std::string>::iterator it;
     bool inserted = false;
     explicit BusyGuard(FileRec *f) : file(f) { file->busy = true; }
-    explicit BusyGuard(const std::string &name) {
+    explicit BusyGuard(const std::string &name)
+    {
         auto res = engine.busy_names.insert(name);
         it = res.first;
         inserted = res.second;
     }
-    ~BusyGuard() {
+    ~BusyGuard()
+    {
         if (file) file->busy = false;
         else if (inserted) engine.busy_names.erase(it);
     }
@@ -46,29 +48,34 @@ struct BusyGuard {
     BusyGuard &operator=(const BusyGuard &) = delete;
 };
 
-bool is_busy(const FileRec *f) {
+bool is_busy(const FileRec *f)
+{
     return f->busy || (!engine.busy_names.empty() && engine.busy_names.count(f->name));
 }
 
-bool is_busy(const std::string &name) {
+bool is_busy(const std::string &name)
+{
     if (const FileRec *f = find_file(name)) return is_busy(f);
     return !engine.busy_names.empty() && engine.busy_names.count(name);
 }
 
 unsigned long time_bits(FileTime t) { return static_cast<unsigned long>(static_cast<uint32_t>(t)); }
 
-void trace(const std::string &target, FileTime tt, const std::string &other, FileTime ot) {
+void trace(const std::string &target, FileTime tt, const std::string &other, FileTime ot)
+{
     std::printf("%s (0x%08lx) %s than %s (0x%08lx)\n", target.c_str(), time_bits(tt),
                 tt < ot ? "older" : "newer", other.c_str(), time_bits(ot));
 }
 
-void warn_cycle(const std::string &from, const std::string &to) {
+void warn_cycle(const std::string &from, const std::string &to)
+{
     std::fflush(stdout);
     fatal(0, "circular dependency " + from + " <- " + to + " dropped.");
 }
 
 // Defines NAME, NAMED and NAMEF for one of the engine's path macros.
-void define_path_macro(const char *letter, const std::string &value) {
+void define_path_macro(const char *letter, const std::string &value)
+{
     std::string dir;
     bool has_dir = false;
     std::string file = split_path(value, &dir, &has_dir);
@@ -79,7 +86,8 @@ void define_path_macro(const char *letter, const std::string &value) {
 }
 
 void define_command_macros(const std::string &target, const std::string &base,
-                           const std::string &source) {
+                           const std::string &source)
+{
     define_path_macro("@", target);
     define_path_macro("*", base);
     define_path_macro("<", source);
@@ -94,7 +102,8 @@ struct Unsettled {
 
 // Defines $?, $!, $(?F) and $(!F) for target with time tt: $? the dependencies newer than
 // it, $! the older ones followed by those; odd lists the unsettled ones by index.
-void define_dependency_macros(const Target *target, FileTime tt, const std::vector<Unsettled> &odd) {
+void define_dependency_macros(const Target *target, FileTime tt, const std::vector<Unsettled> &odd)
+{
     std::string q, qf, all, allf;
     size_t k = 0;
     for (size_t i = 0; i < target->deps.size(); ++i) {
@@ -119,7 +128,8 @@ void define_dependency_macros(const Target *target, FileTime tt, const std::vect
 }
 
 // The time a name has in this run: its record's once dealt with, else the file's.
-FileTime known_time(const std::string &name) {
+FileTime known_time(const std::string &name)
+{
     FileRec *rec = find_file(name);
     if (rec && rec->time != NO_TIME) return rec->time;
     return file_time(name, false);
@@ -128,7 +138,8 @@ FileTime known_time(const std::string &name) {
 // The source of a suffix rule with suffix s for a target whose name without suffix is
 // base: a dependency whose file-name part continues the file-name part of base with
 // exactly s, else base + s.
-std::string rule_source(const Target *target, const std::string &base, const std::string &s) {
+std::string rule_source(const Target *target, const std::string &base, const std::string &s)
+{
     if (target) {
         std::string base_file = split_path(base);
         for (const FileRec *d : target->deps) {
@@ -145,7 +156,8 @@ std::string rule_source(const Target *target, const std::string &base, const std
 
 // Runs cmds for name, or touches it under -t. False when the target was abandoned.
 bool rebuild(const std::string &name, const std::vector<Command *> &cmds, const std::string &base,
-             const std::string &source) {
+             const std::string &source)
+{
     engine.out_of_date = true;
     ++engine.rebuilds;
     if (run.opt.t) {
@@ -159,21 +171,24 @@ bool rebuild(const std::string &name, const std::vector<Command *> &cmds, const 
 
 } // namespace
 
-void define_due_macros() {
+void define_due_macros()
+{
     if (!engine.due_target) return;
     const Target *target = engine.due_target;
     engine.due_target = nullptr;
     define_dependency_macros(target, engine.due_time, {});
 }
 
-FileTime file_time(const std::string &name, bool missing_is_now) {
+FileTime file_time(const std::string &name, bool missing_is_now)
+{
     check_interrupt();
     std::optional<int32_t> t = platform_mtime(name);
     if (t) return *t;
     return missing_is_now ? run.start_time : NO_TIME;
 }
 
-void touch(const std::string &name) {
+void touch(const std::string &name)
+{
     std::printf("touch %s\n", name.c_str());
     std::fflush(stdout);
     if (platform_set_time_now(name)) return;
@@ -182,7 +197,8 @@ void touch(const std::string &name) {
     run_exit(1);
 }
 
-int default_rules(const std::string &name, FileRec *rec, Target *target, bool top, bool force) {
+int default_rules(const std::string &name, FileRec *rec, Target *target, bool top, bool force)
+{
     size_t dot = name.rfind('.');
     std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
     std::string base = dot == std::string::npos ? name : name.substr(0, dot);
@@ -243,14 +259,16 @@ int default_rules(const std::string &name, FileRec *rec, Target *target, bool to
     return nt != NO_TIME ? 1 : 0;
 }
 
-int make_target(const std::string &name, bool top) {
+int make_target(const std::string &name, bool top)
+{
     if (FileRec *rec = find_file(name)) return make_file(rec, top);
     if (platform_stack_short()) fatal(1, "dependencies nested too deep: " + name);
     BusyGuard busy(name);
     return default_rules(name, nullptr, nullptr, top, false);
 }
 
-int make_file(FileRec *file, bool top) {
+int make_file(FileRec *file, bool top)
+{
     if (file->time != NO_TIME) return 1;
     const std::string &name = file->name;
     if (platform_stack_short()) fatal(1, "dependencies nested too deep: " + name);
