@@ -16,23 +16,24 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "driver.h"
 #include "macro.h"
-#include "make.h"
 #include "paths.h"
 #include "platform.h"
+#include "runstate.h"
 #include "token.h"
 
 namespace {
 
 struct ActionState {
     std::vector<std::string> inline_files; // on disk, oldest first
+    NestedRunner nested = nullptr;         // set by the driver
 };
 ActionState action;
 
 // What the interpreter or the started program receives for a word: the backslashes put
 // before double quotes for the command line are taken out again.
-std::string argument_text(const std::string &word) {
+std::string argument_text(const std::string &word)
+{
     std::string out;
     out.reserve(word.size());
     for (size_t i = 0; i < word.size(); ++i) {
@@ -42,7 +43,8 @@ std::string argument_text(const std::string &word) {
     return out;
 }
 
-void escape_double_quotes(std::string &text) {
+void escape_double_quotes(std::string &text)
+{
     if (text.find('"') == std::string::npos) return;
     std::string out;
     out.reserve(text.size() + 8);
@@ -54,7 +56,8 @@ void escape_double_quotes(std::string &text) {
 }
 
 // A new inline-file name in TMPDIR (the current directory when it is not set).
-std::string inline_file_name() {
+std::string inline_file_name()
+{
     const char *tmpdir = std::getenv("TMPDIR");
     std::string dir = tmpdir ? tmpdir : "";
     std::optional<std::string> made = tempname(tmpdir ? &dir : nullptr, "mk", ".tmp");
@@ -64,7 +67,8 @@ std::string inline_file_name() {
 
 // Creates a new inline file exclusively; returns its descriptor and name. A name that
 // turns up between choosing and creating it is passed over for the next one.
-int create_inline_file(std::string &name) {
+int create_inline_file(std::string &name)
+{
     for (;;) {
         name = inline_file_name();
         int fd = platform_create_exclusive(name);
@@ -76,7 +80,8 @@ int create_inline_file(std::string &name) {
 // Writes the inline text for tag from the commands after index `next`, which is moved
 // past the tag line. to_stdout: show the text under -n instead of writing a file.
 std::string make_inline_file(const std::vector<Command *> &cmds, size_t &next,
-                             const std::string &tag, bool to_stdout) {
+                             const std::string &tag, bool to_stdout)
+{
     std::string name;
     std::FILE *out = stdout;
     if (to_stdout) {
@@ -107,14 +112,16 @@ std::string make_inline_file(const std::vector<Command *> &cmds, size_t &next,
     return name;
 }
 
-void remove_inline_files_from(size_t first) {
+void remove_inline_files_from(size_t first)
+{
     while (action.inline_files.size() > first) {
         platform_remove(action.inline_files.back());
         action.inline_files.pop_back();
     }
 }
 
-bool needs_interpreter(const Command &cmd, const std::string &line, const std::string &first) {
+bool needs_interpreter(const Command &cmd, const std::string &line, const std::string &first)
+{
     if (cmd.shell) return true;
     if (line.find_first_of("<|>") != std::string::npos) return true;
     for (const std::string &w : run.shell_words)
@@ -123,7 +130,8 @@ bool needs_interpreter(const Command &cmd, const std::string &line, const std::s
 }
 
 // Reports a non-zero exit code e; returns 1 when the target is abandoned (-k).
-int command_failed(const Command &cmd, int e, int start_error) {
+int command_failed(const Command &cmd, int e, int start_error)
+{
     if (e == -1) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, std::strerror(start_error));
@@ -147,7 +155,8 @@ int command_failed(const Command &cmd, int e, int start_error) {
 
 } // namespace
 
-void unquote(std::string &text) {
+void unquote(std::string &text)
+{
     std::string out;
     out.reserve(text.size());
     char quote = 0;
@@ -182,7 +191,34 @@ void unquote(std::string &text) {
 
 void remove_inline_files() { remove_inline_files_from(0); }
 
-int run_commands(const std::vector<Command *> &cmds, const std::string *target) {
+void remove_current_target()
+{
+    if (!proc.has_current_target) return;
+    std::string name = proc.current_target;
+    proc.has_current_target = false;
+    proc.current_target.clear();
+    if (Target *precious = find_target(".PRECIOUS")) {
+        for (const FileRec *d : precious->deps)
+            if (d->name == name) return;
+    }
+    std::fflush(stdout);
+    if (platform_remove(name))
+        std::fprintf(stderr, "%s: %s removed.\n", PROGRAM_NAME, name.c_str());
+    else if (errno != ENOENT)
+        std::fprintf(stderr, "%s: %s could not be removed.\n", PROGRAM_NAME, name.c_str());
+}
+
+void action_start(NestedRunner nested)
+{
+    action.nested = nested;
+    proc.exit_cleanup = [] {
+        remove_current_target();
+        remove_inline_files();
+    };
+}
+
+int run_commands(const std::vector<Command *> &cmds, const std::string *target)
+{
     if (run.opt.q || cmds.empty()) return 0;
     for (size_t index = 0; index < cmds.size();) {
         Command &cmd = *cmds[index];
@@ -234,7 +270,7 @@ int run_commands(const std::vector<Command *> &cmds, const std::string *target) 
 
         int abandoned = 0;
         if (nested) {
-            nested_run(args);
+            action.nested(args);
         } else if (!run.opt.n) {
             bool shell = needs_interpreter(cmd, line, words[0]);
             if (shell) cmd.shell = true;
@@ -256,29 +292,4 @@ int run_commands(const std::vector<Command *> &cmds, const std::string *target) 
         index = next;
     }
     return 0;
-}
-
-int nested_run(const std::vector<std::string> &words) {
-    std::vector<std::string> args = words;
-    for (std::string &w : args) unquote(w);
-
-    RunState saved_run = run;
-    RuleTable saved_rules = std::move(rules);
-    rules = RuleTable{};
-    Target *saved_suffix = suffix_target;
-    DiagState saved_diag = diag;
-    std::unordered_set<std::string> saved_busy;
-    saved_busy.swap(engine.busy);
-
-    run.level++;
-    size_t mark = macro_push_level();
-    int result = driver_run(args);
-    macro_pop_level(mark);
-
-    engine.busy.swap(saved_busy);
-    diag = saved_diag;
-    suffix_target = saved_suffix;
-    rules = std::move(saved_rules);
-    run = saved_run;
-    return result;
 }

@@ -16,9 +16,16 @@ int run_commands(const std::vector<Command *> &cmds, const std::string *target);
 // Removes every inline file still on disk (the common exit calls this).
 void remove_inline_files();
 
-// Runs the builder again in this process for a command line's words (words[0] is the
-// builder's name); the caller's tables, macros and options come back afterwards.
-int nested_run(const std::vector<std::string> &words);
+// The builder's own run for the words of a nested command (the driver's, which lies above
+// this layer).
+using NestedRunner = int (*)(const std::vector<std::string> &words);
+
+// Readies the command runner: nested commands go to nested, and every exit removes the
+// current target and the inline files.
+void action_start(NestedRunner nested);
+
+// Removes the current target (unless it is a dependency of .PRECIOUS) and clears it.
+void remove_current_target();
 
 // Removes quoting in place: quotes open and close quoted parts and are dropped, and
 // backslash escapes of quotes and backslashes give the escaped character.

@@ -33,7 +33,8 @@ constexpr UnquoteCase unquote_cases[] = {
     {R"(end\)", R"(end\)"},
 };
 
-TEST(Unquote, RemovesQuotesAndEscapes) {
+TEST(Unquote, RemovesQuotesAndEscapes)
+{
     for (const UnquoteCase &c : unquote_cases) {
         std::string text = c.in;
         unquote(text);

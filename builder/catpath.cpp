@@ -12,14 +12,16 @@ size_t drive_length(const std::string &p) { return p.size() >= 2 && p[1] == ':' 
 
 // The start of the last component of the result (after its drive): the text after
 // the last '/' that is not the result's final character.
-size_t last_component(const std::string &r, size_t drive) {
+size_t last_component(const std::string &r, size_t drive)
+{
     if (r.size() - drive < 2)
         return drive;
     size_t k = r.rfind('/', r.size() - 2);
     return k == std::string::npos || k < drive ? drive : k + 1;
 }
 
-void parent(std::string &result) {
+void parent(std::string &result)
+{
     size_t drive = drive_length(result);
     for (;;) {
         size_t start = last_component(result, drive);
@@ -38,7 +40,8 @@ void parent(std::string &result) {
 
 } // namespace
 
-std::string catpath(const std::string &directory, const std::string &relative, char sep) {
+std::string catpath(const std::string &directory, const std::string &relative, char sep)
+{
     std::string dir = directory, rel = relative;
     std::replace(dir.begin(), dir.end(), '\\', '/');
     std::replace(rel.begin(), rel.end(), '\\', '/');

@@ -19,10 +19,14 @@
 #include "platform.h"
 #include "token.h"
 
-RunState run;
-ProcessState proc;
+// The installation's configuration directory, the last place of the rules file: relative
+// to the program's directory unless absolute (the build can set it; packages use /etc).
+#ifndef BODRIN_SYSCONFDIR
+#define BODRIN_SYSCONFDIR "../etc"
+#endif
 
-const char *usage_text() {
+const char *usage_text()
+{
     return "Usage:\n\tbodrin [option...] [target...] [mac=def ...]\n"
            "\tbodrin -V\n"
            "\tbodrin -?\n"
@@ -52,34 +56,13 @@ const char *usage_text() {
            "\t-w\tRedirect warnings and errors to standard output.\n";
 }
 
-int output_status(int status) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return status;
-    std::fprintf(stderr, "%s: cannot write standard output\n", PROGRAM_NAME);
-    return status == 0 ? 1 : status;
-}
-
-void run_exit(int status) {
-    if (proc.interrupted) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "\n%s: ***Interrupt.\n", PROGRAM_NAME);
-    }
-    remove_current_target();
-    remove_inline_files();
-    std::exit(output_status(status == -1 ? 255 : status));
-}
-
-void check_interrupt() {
-    if (proc.interrupted)
-        run_exit(1);
-}
-
 namespace {
 
 void on_interrupt(int) { proc.interrupted = 1; }
 
 // The handler stays installed after each signal (no one-shot reset).
-void install_interrupt_handler() {
+void install_interrupt_handler()
+{
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
@@ -87,7 +70,8 @@ void install_interrupt_handler() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-[[noreturn]] void usage_exit() {
+[[noreturn]] void usage_exit()
+{
     std::fputs(usage_text(), stdout);
     run_exit(1);
 }
@@ -102,7 +86,8 @@ bool passed_on(char letter) { return std::strchr("DSeiknqrst", letter) != nullpt
 // Applies the option letters of one option argument; i is advanced past a value
 // argument taken by G, W or f.
 void option_argument(const std::vector<std::string> &words, size_t &i, ArgLists &lists,
-                     bool &undo_k) {
+                     bool &undo_k)
+{
     const std::string &arg = words[i];
     for (size_t p = 1; p < arg.size(); ++p) {
         char c = arg[p];
@@ -143,7 +128,8 @@ void option_argument(const std::vector<std::string> &words, size_t &i, ArgLists 
 }
 
 // Processes a list of arguments as the command line does.
-void process_words(const std::vector<std::string> &words, size_t first, ArgLists &lists) {
+void process_words(const std::vector<std::string> &words, size_t first, ArgLists &lists)
+{
     bool undo_k = false;
     for (size_t i = first; i < words.size(); ++i) {
         const std::string &w = words[i];
@@ -159,18 +145,21 @@ void process_words(const std::vector<std::string> &words, size_t first, ArgLists
         run.opt.k = false;
 }
 
-void put_environment_settings() {
+void put_environment_settings()
+{
     setenv("COPYRIGHT", "NORVALE", 1);
     setenv("QANDRIVE", "QUIET", 1);
     setenv("LOAD386", "QUIET", 1);
 }
 
-const std::string &argument0(const std::vector<std::string> &words) {
+const std::string &argument0(const std::vector<std::string> &words)
+{
     static const std::string none;
     return words.empty() ? none : words[0];
 }
 
-void define_proddir(const std::vector<std::string> &words) {
+void define_proddir(const std::vector<std::string> &words)
+{
     std::string up = "../";
     std::string dir = relpath(argument0(words), PROGRAM_NAME, &up);
     if (!dir.empty())
@@ -178,7 +167,8 @@ void define_proddir(const std::vector<std::string> &words) {
     macro_line("PRODDIR=" + dir);
 }
 
-void change_to_goto_dir() {
+void change_to_goto_dir()
+{
     char *cwd = getcwd(nullptr, 0);
     if (!cwd)
         fatal(1, "chdir: current working directory name too long");
@@ -188,24 +178,17 @@ void change_to_goto_dir() {
         fatal(1, std::string("-G: ") + std::strerror(errno));
 }
 
-void join_stderr_to_stdout() {
+void join_stderr_to_stdout()
+{
     std::fflush(stdout);
     dup2(STDOUT_FILENO, STDERR_FILENO);
 }
 
 // Reads the rules file from the first place it opens in; its default target is forgotten.
-void read_rules_file(const std::vector<std::string> &words) {
-    const std::string file = std::string(PROGRAM_NAME) + ".mk";
-    std::vector<std::string> places{file};
+void read_rules_file(const std::vector<std::string> &words)
+{
     const char *home = std::getenv("HOME");
-    if (home && *home) {
-        std::string h = home;
-        char last = h.back();
-        places.push_back(h + (last == ':' || last == '/' || last == '\\' ? "" : "/") + file);
-    }
-    std::string etc = "../etc/" + file;
-    places.push_back(relpath(argument0(words), PROGRAM_NAME, &etc));
-    for (const std::string &p : places) {
+    for (const std::string &p : rules_file_places(argument0(words), home, BODRIN_SYSCONFDIR)) {
         if (std::FILE *f = std::fopen(p.c_str(), "r")) {
             read_makefile(f, p);
             rules.has_default = false;
@@ -215,7 +198,8 @@ void read_rules_file(const std::vector<std::string> &words) {
     }
 }
 
-void read_makefiles(const ArgLists &lists) {
+void read_makefiles(const ArgLists &lists)
+{
     for (const std::string &name : lists.makefiles) {
         if (name == "-") {
             int fd = dup(STDIN_FILENO);
@@ -239,20 +223,47 @@ void read_makefiles(const ArgLists &lists) {
 }
 
 // The stored (unexpanded) value of a macro, if it has one.
-const std::optional<std::string> &stored_value(const char *name) {
+const std::optional<std::string> &stored_value(const char *name)
+{
     return lookup_macro(name)->value;
 }
 
-void run_special(const char *name) {
-    if (Target *t = find_target(name))
+void run_special(const char *name)
+{
+    if (Target *t = find_target(name)) {
+        define_due_macros();
         run_commands(t->commands, nullptr);
+    }
 }
 
 } // namespace
 
-int driver_run(const std::vector<std::string> &words) {
+std::vector<std::string> rules_file_places(const std::string &arg0, const char *home,
+                                           const std::string &sysconfdir)
+{
+    const std::string file = std::string(PROGRAM_NAME) + ".mk";
+    std::vector<std::string> places{file};
+    if (home && *home) {
+        std::string h = home;
+        char last = h.back();
+        places.push_back(h + (last == ':' || last == '/' || last == '\\' ? "" : "/") + file);
+    }
+    std::string etc = "../etc/" + file;
+    places.push_back(relpath(arg0, PROGRAM_NAME, &etc));
+    std::string conf = sysconfdir.empty() || sysconfdir.back() == '/' ? sysconfdir : sysconfdir + "/";
+    conf += file;
+    if (conf[0] != '/' && conf[0] != '\\')
+        conf = relpath(arg0, PROGRAM_NAME, &conf);
+    if (conf != places.back())
+        places.push_back(conf);
+    return places;
+}
+
+int driver_run(const std::vector<std::string> &words)
+{
     // Reset. The option bits not named here carry over into a nested run.
     install_interrupt_handler();
+    action_start(nested_run);
     run.opt.w = false;
     run.opt.debug = 0;
     run.opt.dcount = 0;
@@ -331,4 +342,44 @@ int driver_run(const std::vector<std::string> &words) {
     if (run.level == 0 && proc.abandoned)
         return 1;
     return 0;
+}
+
+int nested_run_limit()
+{
+    size_t by_stack = platform_work_stack_bytes() / NESTED_RUN_STACK_BYTES;
+    return by_stack < MAX_NESTED_RUNS ? static_cast<int>(by_stack) : MAX_NESTED_RUNS;
+}
+
+int nested_run(const std::vector<std::string> &words)
+{
+    int limit = nested_run_limit();
+    if (run.level >= limit)
+        fatal(1, "nested runs: more than " + std::to_string(limit) + " levels");
+    std::vector<std::string> args = words;
+    for (std::string &w : args) unquote(w);
+
+    RunState saved_run = run;
+    RuleTable saved_rules = std::move(rules);
+    rules = RuleTable{};
+    Target *saved_suffix = suffix_target;
+    DiagState saved_diag = diag;
+    std::unordered_set<std::string> saved_busy;
+    saved_busy.swap(engine.busy_names);
+    const Target *saved_due = engine.due_target; // none due: run_commands defined them
+    FileTime saved_due_time = engine.due_time;
+    engine.due_target = nullptr;
+
+    run.level++;
+    size_t mark = macro_push_level();
+    int result = driver_run(args);
+    macro_pop_level(mark);
+
+    engine.busy_names.swap(saved_busy);
+    engine.due_target = saved_due;
+    engine.due_time = saved_due_time;
+    diag = saved_diag;
+    suffix_target = saved_suffix;
+    rules = std::move(saved_rules);
+    run = saved_run;
+    return result;
 }

@@ -8,44 +8,99 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
-#include "driver.h"
 #include "macro.h"
+#include "runstate.h"
 #include "token.h"
 
 RuleTable rules;
 Target *suffix_target = nullptr;
 
-FileRec *find_file(const std::string &name) {
-    auto it = rules.file_index.find(name);
-    return it == rules.file_index.end() ? nullptr : it->second;
+namespace {
+
+uint32_t name_hash(std::string_view name)
+{
+    size_t h = std::hash<std::string_view>{}(name);
+    return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
 }
 
-FileRec *add_file(const std::string &name) {
-    if (FileRec *f = find_file(name))
-        return f;
-    rules.files.push_back(FileRec{name, NO_TIME});
+// The slot that holds name, or the empty slot where it would go.
+FileRec *&index_slot(NameIndex &index, std::string_view name, uint32_t hash)
+{
+    size_t mask = index.slots.size() - 1;
+    size_t i = hash & mask;
+    while (FileRec *r = index.slots[i]) {
+        if (r->hash == hash && r->name == name)
+            break;
+        i = (i + 1) & mask;
+    }
+    return index.slots[i];
+}
+
+void index_grow(NameIndex &index)
+{
+    std::vector<FileRec *> old;
+    old.swap(index.slots);
+    index.slots.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
+    size_t mask = index.slots.size() - 1;
+    for (FileRec *r : old) {
+        if (!r)
+            continue;
+        size_t i = r->hash & mask;
+        while (index.slots[i])
+            i = (i + 1) & mask;
+        index.slots[i] = r;
+    }
+}
+
+} // namespace
+
+FileRec *find_file(std::string_view name)
+{
+    NameIndex &index = rules.file_index;
+    if (index.used == 0)
+        return nullptr;
+    return index_slot(index, name, name_hash(name));
+}
+
+FileRec *add_file(std::string_view name)
+{
+    NameIndex &index = rules.file_index;
+    if ((index.used + 1) * 2 > index.slots.size())
+        index_grow(index);
+    uint32_t hash = name_hash(name);
+    FileRec *&slot = index_slot(index, name, hash);
+    if (slot)
+        return slot;
+    rules.files.push_back(FileRec{});
     FileRec *f = &rules.files.back();
-    rules.file_index.emplace(name, f);
+    f->name.assign(name);
+    f->hash = hash;
+    slot = f;
+    ++index.used;
     return f;
 }
 
-Target *find_target(const std::string &name) {
-    auto it = rules.target_index.find(name);
-    return it == rules.target_index.end() ? nullptr : it->second;
+Target *find_target(std::string_view name)
+{
+    FileRec *f = find_file(name);
+    return f ? f->target : nullptr;
 }
 
-Target *add_target(const std::string &name) {
-    if (Target *t = find_target(name))
-        return t;
-    rules.targets.push_back(Target{});
-    Target *t = &rules.targets.back();
-    t->file = add_file(name);
-    rules.target_index.emplace(name, t);
-    return t;
+Target *add_target(std::string_view name)
+{
+    FileRec *f = add_file(name);
+    if (!f->target) {
+        rules.targets.push_back(Target{});
+        f->target = &rules.targets.back();
+        f->target->file = f;
+    }
+    return f->target;
 }
 
-Command *parse_command(const std::string &line) {
+Command *parse_command(const std::string &line)
+{
     size_t p = 0;
     while (p < line.size() && is_blank(line[p]))
         ++p;
@@ -66,7 +121,8 @@ Command *parse_command(const std::string &line) {
 }
 
 void enter_rule(const std::vector<Target *> &targets, const std::vector<FileRec *> &deps,
-                const std::vector<Command *> &commands) {
+                const std::vector<Command *> &commands)
+{
     for (Target *t : targets) {
         const std::string &name = t->name();
         if (name[0] == '.') {
@@ -106,15 +162,22 @@ struct ReadState {
 
 constexpr int MAX_CONDITIONAL_DEPTH = 6;
 
-void flush_pending(ReadState &rs) {
-    if (rs.pending.active)
-        enter_rule(rs.pending.targets, rs.pending.deps, rs.pending.commands);
-    rs.pending = PendingRule{};
+void flush_pending(ReadState &rs)
+{
+    PendingRule &p = rs.pending;
+    if (p.active)
+        enter_rule(p.targets, p.deps, p.commands);
+    // emptied, not freed: the next rule reuses the lists
+    p.active = false;
+    p.targets.clear();
+    p.deps.clear();
+    p.commands.clear();
 }
 
 // True when line (leading blanks skipped) starts with word followed by a blank, or
 // by the end of the line when end_ok is set.
-bool is_directive(std::string_view line, std::string_view word, bool end_ok) {
+bool is_directive(std::string_view line, std::string_view word, bool end_ok)
+{
     if (line.substr(0, word.size()) != word)
         return false;
     if (line.size() == word.size())
@@ -122,7 +185,8 @@ bool is_directive(std::string_view line, std::string_view word, bool end_ok) {
     return is_blank(line[word.size()]);
 }
 
-std::string after_keyword(std::string_view line, size_t len) {
+std::string after_keyword(std::string_view line, size_t len)
+{
     size_t p = len;
     while (p < line.size() && is_blank(line[p]))
         ++p;
@@ -130,7 +194,8 @@ std::string after_keyword(std::string_view line, size_t len) {
 }
 
 // The macro name of an ifdef or export line: the expanded argument up to its first blank.
-std::string directive_name(std::string_view rest, const char *message) {
+std::string directive_name(std::string_view rest, const char *message)
+{
     std::string text = expand(std::string(rest));
     if (text.empty() || is_blank(text[0]))
         fatal(1, message);
@@ -140,7 +205,8 @@ std::string directive_name(std::string_view rest, const char *message) {
     return text.substr(0, b);
 }
 
-void conditional(ReadState &rs, std::string_view rest, bool ifdef) {
+void conditional(ReadState &rs, std::string_view rest, bool ifdef)
+{
     if (++rs.depth > MAX_CONDITIONAL_DEPTH)
         fatal(1, "ifdef/ifndef: nesting too deep");
     if (rs.skip & 1) {
@@ -168,7 +234,8 @@ struct IncludeState {
 };
 IncludeState includes;
 
-void include_file(std::string_view rest) {
+void include_file(std::string_view rest)
+{
     std::string name = expand(std::string(rest));
     if (name.empty())
         fatal(1, "include: requires a pathname");
@@ -182,7 +249,8 @@ void include_file(std::string_view rest) {
     diag = saved;
 }
 
-void export_macro(std::string_view rest) {
+void export_macro(std::string_view rest)
+{
     std::string name = directive_name(rest, "export: missing or invalid macro name");
     Macro *m = lookup_macro(name);
     std::string value = m->value.value_or("");
@@ -193,27 +261,25 @@ void export_macro(std::string_view rest) {
 }
 
 // Cuts a comment: the first '#' outside a quoted part ends the line, with the blanks before it.
-void cut_comment(std::string &line) {
-    for (size_t p = 0; p < line.size();) {
-        char c = line[p];
-        if (c == '"' || c == '\'') {
-            p = skip_quoted(line, p);
-            if (p < line.size())
-                ++p;
-        } else if (c == '#') {
+void cut_comment(std::string &line)
+{
+    for (size_t p = 0; (p = line.find_first_of("#\"'", p)) != std::string::npos;) {
+        if (line[p] == '#') {
             line.resize(p);
             while (!line.empty() && is_blank(line.back()))
                 line.pop_back();
             return;
-        } else {
-            ++p;
         }
+        p = skip_quoted(line, p);
+        if (p < line.size())
+            ++p;
     }
 }
 
 // The position of the ':' that ends the target list in word, or npos. A drive name
 // ("C:") is passed over only when a second ':' follows in the word.
-size_t target_colon(std::string_view word) {
+size_t target_colon(std::string_view word)
+{
     size_t c = word.find(':');
     if (c == 1 && is_letter(word[0])) {
         size_t next = word.find(':', 2);
@@ -223,19 +289,21 @@ size_t target_colon(std::string_view word) {
     return c;
 }
 
-void note_default(const std::string &name) {
+void note_default(const std::string &name)
+{
     if (!rules.has_default && name[0] != '.') {
         rules.default_target = name;
         rules.has_default = true;
     }
 }
 
-void rule_line(ReadState &rs, const std::string &line) {
+void rule_line(ReadState &rs, const std::string &line)
+{
     size_t semi = line.find(';');
     std::string text = semi == std::string::npos
                            ? expand(line)
                            : expand(line.substr(0, semi)) + line.substr(semi);
-    PendingRule rule;
+    PendingRule &rule = rs.pending; // empty: the line before flushed it
     rule.active = true;
     WordScan scan{text};
     Word w;
@@ -244,9 +312,8 @@ void rule_line(ReadState &rs, const std::string &line) {
         size_t c = target_colon(w.text);
         std::string_view name = c == std::string_view::npos ? w.text : w.text.substr(0, c);
         if (!name.empty()) {
-            std::string n(name);
-            rule.targets.push_back(add_target(n));
-            note_default(n);
+            rule.targets.push_back(add_target(name));
+            note_default(rule.targets.back()->name());
         }
         if (c != std::string_view::npos) {
             colon_seen = true;
@@ -261,29 +328,28 @@ void rule_line(ReadState &rs, const std::string &line) {
     while (next_word(scan, w)) {
         size_t s = w.text.find(';');
         if (s == std::string_view::npos) {
-            rule.deps.push_back(add_file(std::string(w.text)));
+            rule.deps.push_back(add_file(w.text));
             continue;
         }
         if (s > 0)
-            rule.deps.push_back(add_file(std::string(w.text.substr(0, s))));
+            rule.deps.push_back(add_file(w.text.substr(0, s)));
         rule.commands.push_back(parse_command(text.substr(w.start + s + 1)));
         break;
     }
-    rs.pending = std::move(rule);
 }
 
-void handle_line(ReadState &rs, const std::string &raw) {
-    size_t lead = 0;
-    while (lead < raw.size() && is_blank(raw[lead]))
-        ++lead;
-    std::string_view line(raw);
-    line.remove_prefix(lead);
-    if (line.empty() || line[0] == '#')
-        return;
-    if (is_directive(line, "ifdef", false))
-        return conditional(rs, after_keyword(line, 5), true);
-    if (is_directive(line, "ifndef", false))
-        return conditional(rs, after_keyword(line, 6), false);
+// Handles line when it is a directive (every one begins with 'i' or 'e'); false when it is
+// none. In a skipped part every line counts as handled.
+bool directive_line(ReadState &rs, std::string_view line)
+{
+    if (is_directive(line, "ifdef", false)) {
+        conditional(rs, after_keyword(line, 5), true);
+        return true;
+    }
+    if (is_directive(line, "ifndef", false)) {
+        conditional(rs, after_keyword(line, 6), false);
+        return true;
+    }
     if (is_directive(line, "else", true)) {
         if (rs.depth == 0)
             fatal(1, "else: too much else");
@@ -291,21 +357,42 @@ void handle_line(ReadState &rs, const std::string &raw) {
             rs.skip |= 1;
         else
             rs.skip &= static_cast<uint16_t>(~1u);
-        return;
+        return true;
     }
     if (is_directive(line, "endif", true)) {
         if (--rs.depth < 0)
             fatal(1, "endif: too much endif");
         rs.skip = static_cast<uint16_t>(rs.skip >> 1);
         rs.taken = static_cast<uint16_t>(rs.taken >> 1);
-        return;
+        return true;
     }
     if (rs.skip & 1)
+        return true;
+    if (is_directive(line, "include", false)) {
+        include_file(after_keyword(line, 7));
+        return true;
+    }
+    if (is_directive(line, "export", false)) {
+        export_macro(after_keyword(line, 6));
+        return true;
+    }
+    return false;
+}
+
+void handle_line(ReadState &rs, const std::string &raw)
+{
+    size_t lead = 0;
+    while (lead < raw.size() && is_blank(raw[lead]))
+        ++lead;
+    std::string_view line(raw);
+    line.remove_prefix(lead);
+    if (line.empty() || line[0] == '#')
         return;
-    if (is_directive(line, "include", false))
-        return include_file(after_keyword(line, 7));
-    if (is_directive(line, "export", false))
-        return export_macro(after_keyword(line, 6));
+    if (line[0] == 'i' || line[0] == 'e')
+        if (directive_line(rs, line))
+            return;
+    if (rs.skip & 1)
+        return;
     if (run.opt.print_lines)
         std::printf("%s\n", raw.c_str());
     if (lead > 0) {
@@ -327,17 +414,25 @@ void handle_line(ReadState &rs, const std::string &raw) {
 
 } // namespace
 
-int read_makefile(std::FILE *f, const std::string &name) {
+int read_makefile(std::FILE *f, const std::string &name)
+{
     if (!f)
         return 0;
     if (run.opt.print_lines)
         std::printf(">>>>>>>>>>>>>> Reading %s\n", name.c_str());
+    DiagState outer = diag;
     diag.makefile = name;
     diag.line = 0;
     ReadState rs;
     std::string line;
     while (read_line(f, line))
         handle_line(rs, line);
+    if (std::ferror(f)) {
+        // A read error (a directory opens, then cannot be read) is no end of the file.
+        check_interrupt();
+        diag = outer;
+        fatal(1, "cannot read " + name);
+    }
     if (rs.depth > 0)
         fatal(1, "missing endif");
     flush_pending(rs);

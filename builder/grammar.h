@@ -12,17 +12,21 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
-// File times are seconds in a signed 32-bit number; NO_TIME means "does not exist or
-// not dealt with yet".
-using FileTime = int32_t;
-constexpr FileTime NO_TIME = INT32_MIN;
+#include "platform.h"
 
+struct Target;
+
+// One record per name the makefiles mention; the engine keeps its marks here, so a name
+// is looked up once, when the reader first meets it.
 struct FileRec {
     std::string name;
-    FileTime time = NO_TIME;
+    FileTime time = NO_TIME;   // the time this run gives the name; NO_TIME: not dealt with yet
+    uint32_t hash = 0;         // of name, for the name index
+    Target *target = nullptr;  // the rule target of this name, if there is one
+    bool busy = false;         // being made right now (meeting it again closes a cycle)
 };
 
 struct Command {
@@ -39,12 +43,18 @@ struct Target {
     const std::string &name() const { return file->name; }
 };
 
+// The file records by name: open addressing over a power of two of slots, at most half
+// of them used; each record keeps its hash, so growing the index hashes no name again.
+struct NameIndex {
+    std::vector<FileRec *> slots;
+    size_t used = 0;
+};
+
 struct RuleTable {
     std::deque<FileRec> files;     // stable addresses; creation order
     std::deque<Target> targets;
     std::deque<Command> commands;
-    std::unordered_map<std::string, FileRec *> file_index;
-    std::unordered_map<std::string, Target *> target_index;
+    NameIndex file_index;          // every file record, so every target through its file
     std::string default_target;    // empty: none
     bool has_default = false;
 };
@@ -54,16 +64,17 @@ extern RuleTable rules;
 // in a nested run); null when there is no suffix list.
 extern Target *suffix_target;
 
-Target *find_target(const std::string &name);
-Target *add_target(const std::string &name);   // finds or creates, with its file record
-FileRec *find_file(const std::string &name);
-FileRec *add_file(const std::string &name);    // finds or creates
+Target *find_target(std::string_view name);
+Target *add_target(std::string_view name);   // finds or creates, with its file record
+FileRec *find_file(std::string_view name);
+FileRec *add_file(std::string_view name);    // finds or creates
 
 // Adds one rule for each of targets.
 void enter_rule(const std::vector<Target *> &targets, const std::vector<FileRec *> &deps,
                 const std::vector<Command *> &commands);
 
-// Reads a whole makefile. Returns 0 when f is null, else 1 after closing f.
+// Reads a whole makefile. Returns 0 when f is null, else 1 after closing f. A read error
+// is fatal "cannot read NAME", reported where the file was opened (the includer's line).
 int read_makefile(std::FILE *f, const std::string &name);
 
 // Makes a command record from the text of a command line ("@-+" prefixes as flags).

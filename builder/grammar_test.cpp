@@ -14,7 +14,8 @@
 
 namespace {
 
-void read_text(const std::string &text, const char *name = "makefile") {
+void read_text(const std::string &text, const char *name = "makefile")
+{
     // fmemopen needs the buffer to outlive the stream, which read_makefile closes
     static std::string keep;
     keep = text;
@@ -22,13 +23,15 @@ void read_text(const std::string &text, const char *name = "makefile") {
     ASSERT_EQ(read_makefile(f, name), 1);
 }
 
-void fresh_table() {
+void fresh_table()
+{
     rules = RuleTable{};
     suffix_target = nullptr;
     run.opt = Options{};
 }
 
-std::vector<std::string> dep_names(const std::string &target) {
+std::vector<std::string> dep_names(const std::string &target)
+{
     std::vector<std::string> out;
     if (Target *t = find_target(target))
         for (FileRec *f : t->deps)
@@ -36,7 +39,8 @@ std::vector<std::string> dep_names(const std::string &target) {
     return out;
 }
 
-std::vector<std::string> command_texts(const std::string &target) {
+std::vector<std::string> command_texts(const std::string &target)
+{
     std::vector<std::string> out;
     if (Target *t = find_target(target))
         for (Command *c : t->commands)
@@ -46,7 +50,8 @@ std::vector<std::string> command_texts(const std::string &target) {
 
 using Names = std::vector<std::string>;
 
-TEST(Reader, TargetsDependenciesAndDriveNames) {
+TEST(Reader, TargetsDependenciesAndDriveNames)
+{
     fresh_table();
     read_text("C:prog.exe: main.obj\n"
               "a b: c\n"
@@ -69,7 +74,8 @@ TEST(Reader, TargetsDependenciesAndDriveNames) {
     EXPECT_EQ(find_target("main.obj"), nullptr);
 }
 
-TEST(Reader, CommandRecordsAndComments) {
+TEST(Reader, CommandRecordsAndComments)
+{
     fresh_table();
     read_text("all: x # trailing comment\n"
               "\techo # not a comment\n"
@@ -90,7 +96,8 @@ TEST(Reader, CommandRecordsAndComments) {
     EXPECT_TRUE(command_texts("other").empty());
 }
 
-TEST(Reader, MacroLineEndsTheRuleAndRuleLinesAreExpanded) {
+TEST(Reader, MacroLineEndsTheRuleAndRuleLinesAreExpanded)
+{
     fresh_table();
     read_text("OBJS = a.obj b.obj\n"
               "prog: $(OBJS)\n"
@@ -101,7 +108,8 @@ TEST(Reader, MacroLineEndsTheRuleAndRuleLinesAreExpanded) {
     EXPECT_EQ(command_texts("prog"), Names{"link $(OBJS)"}); // expanded when run
 }
 
-TEST(Reader, Conditionals) {
+TEST(Reader, Conditionals)
+{
     fresh_table();
     define_macro("GDEF", "1");
     setenv("GENV_T", "", 1); // an environment variable counts as a defined macro
@@ -134,7 +142,8 @@ TEST(Reader, Conditionals) {
         EXPECT_EQ(find_target(absent), nullptr) << absent;
 }
 
-TEST(Reader, DirectiveKeepsThePendingRule) {
+TEST(Reader, DirectiveKeepsThePendingRule)
+{
     fresh_table();
     read_text("r:\n"
               "ifdef GUNDEF_T\n"
@@ -143,7 +152,8 @@ TEST(Reader, DirectiveKeepsThePendingRule) {
     EXPECT_EQ(command_texts("r"), Names{"cmd"});
 }
 
-TEST(Reader, SixLevelsOfConditionals) {
+TEST(Reader, SixLevelsOfConditionals)
+{
     fresh_table();
     std::string six, seven;
     for (int i = 0; i < 6; ++i)
@@ -158,7 +168,8 @@ TEST(Reader, SixLevelsOfConditionals) {
                 "^bodrin: makefile, line 7: ifdef/ifndef: nesting too deep\n$");
 }
 
-TEST(Reader, SpecialTargets) {
+TEST(Reader, SpecialTargets)
+{
     fresh_table();
     read_text(".SUFFIXES: .a51 .obj\n"
               ".PRECIOUS: keep.bin\n"
@@ -179,13 +190,15 @@ TEST(Reader, SpecialTargets) {
     EXPECT_TRUE(run.opt.i);
 }
 
-TEST(Reader, DependenciesAccumulate) {
+TEST(Reader, DependenciesAccumulate)
+{
     fresh_table();
     read_text("p: a\np: b a\n\tcmd\n");
     EXPECT_EQ(dep_names("p"), (Names{"a", "b", "a"}));
 }
 
-TEST(Reader, PrintsLinesWhenAsked) {
+TEST(Reader, PrintsLinesWhenAsked)
+{
     fresh_table();
     run.opt.print_lines = true;
     testing::internal::CaptureStdout();
@@ -195,7 +208,8 @@ TEST(Reader, PrintsLinesWhenAsked) {
     EXPECT_EQ(out, ">>>>>>>>>>>>>> Reading m.mk\nX = 1\nr:\n  \tcmd\n>>>>>>>>>>>>>> End of  m.mk\n");
 }
 
-TEST(Reader, Errors) {
+TEST(Reader, Errors)
+{
     struct Case {
         const char *text, *message;
         int status;
@@ -221,7 +235,8 @@ TEST(Reader, Errors) {
     }
 }
 
-TEST(Reader, ExportAndInclude) {
+TEST(Reader, ExportAndInclude)
+{
     fresh_table();
     char inc[] = "/tmp/bodrin-inc.XXXXXX";
     int fd = mkstemp(inc);

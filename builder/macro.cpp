@@ -14,7 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver.h"
+#include "platform.h"
+#include "runstate.h"
 #include "token.h"
 
 namespace {
@@ -29,7 +30,8 @@ MacroTable table;
 constexpr size_t MAX_REFERENCE = 96; // characters of one reference text
 constexpr size_t MAX_NESTING = 32;   // "$(" levels open at once
 
-Macro *new_record(const std::string &name, bool protect) {
+Macro *new_record(const std::string &name, bool protect)
+{
     auto r = std::make_unique<Macro>();
     r->name = name;
     r->protect = protect;
@@ -44,7 +46,8 @@ Macro *new_record(const std::string &name, bool protect) {
 
 } // namespace
 
-Macro *lookup_macro(const std::string &name, bool protect) {
+Macro *lookup_macro(const std::string &name, bool protect)
+{
     auto it = table.newest.find(name);
     if (it != table.newest.end()) {
         if (it->second->in_use != 0)
@@ -60,7 +63,8 @@ Macro *lookup_macro(const std::string &name, bool protect) {
     return r;
 }
 
-void define_macro(const std::string &name, const std::string &value, bool protect) {
+void define_macro(const std::string &name, const std::string &value, bool protect)
+{
     Macro *r = lookup_macro(name, protect);
     if (r->protect && !protect)
         return;
@@ -70,7 +74,8 @@ void define_macro(const std::string &name, const std::string &value, bool protec
     r->protect = protect;
 }
 
-int macro_line(const std::string &line, bool protect) {
+int macro_line(const std::string &line, bool protect)
+{
     size_t e = line.find('=');
     if (e == std::string::npos || e == 0 || line.compare(0, 2, "+=") == 0)
         fatal(1, "Badly formed macro");
@@ -103,7 +108,8 @@ int macro_line(const std::string &line, bool protect) {
 
 namespace {
 
-std::string join_words(const std::vector<std::string> &w, size_t from, const std::string &sep) {
+std::string join_words(const std::vector<std::string> &w, size_t from, const std::string &sep)
+{
     std::string out;
     for (size_t i = from; i < w.size(); ++i) {
         if (i > from)
@@ -115,7 +121,8 @@ std::string join_words(const std::vector<std::string> &w, size_t from, const std
 
 // The text of ref after its first n words (from the next word on, blanks between
 // words kept); empty when there is nothing more.
-std::string rest_after_words(const std::string &ref, size_t n) {
+std::string rest_after_words(const std::string &ref, size_t n)
+{
     WordScan scan{ref};
     Word w;
     for (size_t i = 0; i < n; ++i)
@@ -127,7 +134,8 @@ std::string rest_after_words(const std::string &ref, size_t n) {
     return ref.substr(p);
 }
 
-std::string fn_match(const std::vector<std::string> &w) {
+std::string fn_match(const std::vector<std::string> &w)
+{
     if (w.size() < 2 || w[1][0] != '.')
         fatal(1, "match: first argument (suffix) is missing");
     std::string out;
@@ -145,7 +153,8 @@ std::string fn_match(const std::vector<std::string> &w) {
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
 // A separator written in double quotes: quotes dropped, \n \t \ooo and \c replaced.
-std::string unescape_separator(const std::string &arg) {
+std::string unescape_separator(const std::string &arg)
+{
     std::string s;
     for (char c : arg)
         if (c != '"')
@@ -174,7 +183,8 @@ std::string unescape_separator(const std::string &arg) {
     return out;
 }
 
-std::string fn_separate(const std::vector<std::string> &w) {
+std::string fn_separate(const std::vector<std::string> &w)
+{
     if (w.size() < 2)
         fatal(1, "separate: first argument (separator) is missing");
     if (w[1].size() > 81)
@@ -183,7 +193,8 @@ std::string fn_separate(const std::vector<std::string> &w) {
     return join_words(w, 2, sep);
 }
 
-std::string fn_protect(const std::string &ref) {
+std::string fn_protect(const std::string &ref)
+{
     std::string arg = rest_after_words(ref, 1);
     if (arg.find_first_of(" '\"\\") == std::string::npos)
         return arg;
@@ -196,7 +207,8 @@ std::string fn_protect(const std::string &ref) {
     return out + "\"";
 }
 
-std::string fn_exist(const std::string &ref, const std::vector<std::string> &w) {
+std::string fn_exist(const std::string &ref, const std::vector<std::string> &w)
+{
     if (w.size() < 2)
         fatal(1, "exist: first argument (file name) is missing");
     if (access(w[1].c_str(), F_OK) != 0)
@@ -207,7 +219,8 @@ std::string fn_exist(const std::string &ref, const std::vector<std::string> &w) 
     return rest;
 }
 
-std::string call_function(const std::string &ref) {
+std::string call_function(const std::string &ref)
+{
     std::vector<std::string> w = split_words(ref);
     if (w.empty())
         return "";
@@ -225,13 +238,16 @@ std::string call_function(const std::string &ref) {
 }
 
 // The value of macro name, expanded when it holds a reference.
-std::string macro_value(const std::string &name, const std::string *defining) {
+std::string macro_value(const std::string &name, const std::string *defining)
+{
     Macro *r = lookup_macro(name);
     if (!r->value)
         return "";
     const std::string &v = *r->value;
     if (v.size() <= 1 || v.find('$') == std::string::npos)
         return v;
+    if (platform_stack_short())
+        fatal(1, "Macro/function nesting too deep: " + name);
     std::string copy = v; // the record may be redefined while its value is expanded
     ++r->in_use;
     std::string out = expand(copy, defining);
@@ -241,7 +257,8 @@ std::string macro_value(const std::string &name, const std::string *defining) {
 
 // One complete reference: a function call, a reference kept for later, or a value.
 void expand_reference(const std::string &ref, char open, const std::string *defining,
-                      std::string &out) {
+                      std::string &out)
+{
     char close = open == '(' ? ')' : '}';
     if (ref.find_first_of(" \t") != std::string::npos) {
         std::string r = ref.find('$') != std::string::npos ? expand(ref, defining) : ref;
@@ -265,16 +282,19 @@ void expand_reference(const std::string &ref, char open, const std::string *defi
 
 } // namespace
 
-std::string expand(const std::string &text, const std::string *defining) {
+std::string expand(const std::string &text, const std::string *defining)
+{
     std::string out;
     out.reserve(text.size());
     size_t i = 0, n = text.size();
     while (i < n) {
-        char c = text[i++];
-        if (c != '$') {
-            out += c;
-            continue;
+        size_t dollar = text.find('$', i);
+        if (dollar == std::string::npos) {
+            out.append(text, i, std::string::npos);
+            break;
         }
+        out.append(text, i, dollar - i);
+        i = dollar + 1;
         if (i >= n)
             fatal(1, "syntax error, incomplete macro.");
         char open = text[i++];
@@ -320,12 +340,14 @@ std::string expand(const std::string &text, const std::string *defining) {
     return out;
 }
 
-size_t macro_push_level() {
+size_t macro_push_level()
+{
     ++table.level;
     return table.records.size();
 }
 
-void macro_pop_level(size_t mark) {
+void macro_pop_level(size_t mark)
+{
     while (table.records.size() > mark) {
         Macro *r = table.records.back().get();
         if (r->older)

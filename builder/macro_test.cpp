@@ -13,7 +13,8 @@ namespace {
 
 std::string value_of(const std::string &name) { return expand("$(" + name + ")"); }
 
-TEST(Macros, DeferredExpansionAndAppend) {
+TEST(Macros, DeferredExpansionAndAppend)
+{
     macro_line("MA = 1");
     macro_line("MB = $(MA)");
     macro_line("MA = 2");
@@ -30,7 +31,8 @@ TEST(Macros, DeferredExpansionAndAppend) {
     EXPECT_TRUE(lookup_macro("MSELF")->value.has_value());
 }
 
-TEST(Macros, NamesAndForms) {
+TEST(Macros, NamesAndForms)
+{
     macro_line("CC = cl");
     macro_line("C = one");
     macro_line("Bn = x");
@@ -45,7 +47,8 @@ TEST(Macros, NamesAndForms) {
     EXPECT_EQ(value_of("SP"), "v  ");
 }
 
-TEST(Macros, ProtectionAndEnvironment) {
+TEST(Macros, ProtectionAndEnvironment)
+{
     setenv("BODRIN_T_CC", "envcc", 1);
     EXPECT_EQ(value_of("BODRIN_T_CC"), "envcc");
     macro_line("BODRIN_T_CC = cl");
@@ -61,7 +64,8 @@ TEST(Macros, ProtectionAndEnvironment) {
     EXPECT_EQ(value_of("BODRIN_T_E"), "fromenv");
 }
 
-TEST(Macros, LevelsShadowAndRestore) {
+TEST(Macros, LevelsShadowAndRestore)
+{
     macro_line("LV = outer");
     size_t mark = macro_push_level();
     EXPECT_EQ(value_of("LV"), "outer");
@@ -73,7 +77,8 @@ TEST(Macros, LevelsShadowAndRestore) {
     EXPECT_FALSE(lookup_macro("LVNEW")->value.has_value());
 }
 
-TEST(Macros, ReferenceLengthAndNesting) {
+TEST(Macros, ReferenceLengthAndNesting)
+{
     std::string n96(96, 'L');
     define_macro(n96, "ok");
     EXPECT_EQ(expand("$(" + n96 + ")"), "ok");
@@ -95,7 +100,8 @@ TEST(Macros, ReferenceLengthAndNesting) {
                 "^bodrin: Macro/function nesting too deep: (\\$\\(){31}\n$");
 }
 
-TEST(Macros, Errors) {
+TEST(Macros, Errors)
+{
     struct Case {
         const char *text, *message;
     } cases[] = {
@@ -120,14 +126,16 @@ TEST(Macros, Errors) {
                 "^bodrin: Badly formed macro\n$");
 }
 
-TEST(Macros, LoopDetected) {
+TEST(Macros, LoopDetected)
+{
     macro_line("LY = $(LZ)");
     macro_line("LZ = $(LY)");  // fine until used
     EXPECT_EXIT(expand("$(LY)"), testing::ExitedWithCode(1),
                 "^bodrin: Loop detected while expanding LY\n$");
 }
 
-TEST(Functions, Results) {
+TEST(Functions, Results)
+{
     char file[] = "/tmp/bodrin-exist.XXXXXX";
     int fd = mkstemp(file);
     ASSERT_GE(fd, 0);
@@ -158,7 +166,8 @@ TEST(Functions, Results) {
     unlink(file);
 }
 
-TEST(Functions, ArgumentsAreExpandedFirst) {
+TEST(Functions, ArgumentsAreExpandedFirst)
+{
     macro_line("SRCS = a.a51 b.c c.a51");
     EXPECT_EQ(expand("$(match .a51 $(SRCS))"), "a.a51 c.a51");
     // while defining, a function call is kept as it is for later

@@ -6,8 +6,10 @@
 // commands of its own goes to default_rules, which tries the suffix rules (a rule
 // target named source-suffix + target-suffix) and then .DEFAULT.
 //
-// Names being made are kept in engine.busy; a dependency that is already being made
-// closes a cycle, and that edge is dropped with a warning instead of recursing forever.
+// A name being made is marked busy in its file record (names without one are kept in
+// engine.busy_names); a dependency that is already being made closes a cycle, and that
+// edge is dropped with a warning instead of recursing forever. The engine goes from record
+// to record by pointer; names are looked up only for suffix sources and special targets.
 #include "make.h"
 
 #include <cerrno>
@@ -15,45 +17,65 @@
 #include <cstring>
 
 #include "action.h"
-#include "driver.h"
 #include "macro.h"
 #include "platform.h"
+#include "runstate.h"
 #include "token.h"
 
 EngineState engine;
 
 namespace {
 
-// Keeps a name in engine.busy for the lifetime of the guard.
+// Marks a name as being made for the lifetime of the guard: in its file record, or in
+// engine.busy_names for a name without one.
 struct BusyGuard {
+    FileRec *file = nullptr;
     std::unordered_set<std::string>::iterator it;
-    bool inserted;
-    explicit BusyGuard(const std::string &name) {
-        auto res = engine.busy.insert(name);
+    bool inserted = false;
+    explicit BusyGuard(FileRec *f) : file(f) { file->busy = true; }
+    explicit BusyGuard(const std::string &name)
+    {
+        auto res = engine.busy_names.insert(name);
         it = res.first;
         inserted = res.second;
     }
-    ~BusyGuard() {
-        if (inserted) engine.busy.erase(it);
+    ~BusyGuard()
+    {
+        if (file) file->busy = false;
+        else if (inserted) engine.busy_names.erase(it);
     }
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;
 };
 
+bool is_busy(const FileRec *f)
+{
+    return f->busy || (!engine.busy_names.empty() && engine.busy_names.count(f->name));
+}
+
+bool is_busy(const std::string &name)
+{
+    if (const FileRec *f = find_file(name)) return is_busy(f);
+    return !engine.busy_names.empty() && engine.busy_names.count(name);
+}
+
 unsigned long time_bits(FileTime t) { return static_cast<unsigned long>(static_cast<uint32_t>(t)); }
 
-void trace(const std::string &target, FileTime tt, const std::string &other, FileTime ot) {
+void trace(const std::string &target, FileTime tt, const std::string &other, FileTime ot)
+{
     std::printf("%s (0x%08lx) %s than %s (0x%08lx)\n", target.c_str(), time_bits(tt),
                 tt < ot ? "older" : "newer", other.c_str(), time_bits(ot));
 }
 
-void warn_cycle(const std::string &from, const std::string &to) {
+void warn_cycle(const std::string &from, const std::string &to)
+{
     std::fflush(stdout);
     fatal(0, "circular dependency " + from + " <- " + to + " dropped.");
 }
 
 // Defines NAME, NAMED and NAMEF for one of the engine's path macros.
-void define_path_macro(const char *letter, const std::string &value) {
+void define_path_macro(const char *letter, const std::string &value)
+{
     std::string dir;
     bool has_dir = false;
     std::string file = split_path(value, &dir, &has_dir);
@@ -64,14 +86,50 @@ void define_path_macro(const char *letter, const std::string &value) {
 }
 
 void define_command_macros(const std::string &target, const std::string &base,
-                           const std::string &source) {
+                           const std::string &source)
+{
     define_path_macro("@", target);
     define_path_macro("*", base);
     define_path_macro("<", source);
 }
 
+// A dependency that had no time of its own when its target's list was walked: skipped as
+// part of a cycle (left out of the macros), or left without a time (counted as older).
+struct Unsettled {
+    size_t index;
+    bool skipped;
+};
+
+// Defines $?, $!, $(?F) and $(!F) for target with time tt: $? the dependencies newer than
+// it, $! the older ones followed by those; odd lists the unsettled ones by index.
+void define_dependency_macros(const Target *target, FileTime tt, const std::vector<Unsettled> &odd)
+{
+    std::string q, qf, all, allf;
+    size_t k = 0;
+    for (size_t i = 0; i < target->deps.size(); ++i) {
+        const FileRec *d = target->deps[i];
+        bool older = true;
+        if (k < odd.size() && odd[k].index == i) {
+            if (odd[k++].skipped) continue;
+        } else {
+            older = d->time <= tt;
+        }
+        std::string &list = older ? all : q;
+        std::string &list_f = older ? allf : qf;
+        list += d->name + ' ';
+        list_f += split_path(d->name) + ' ';
+    }
+    all += q;
+    allf += qf;
+    define_macro("?", q);
+    define_macro("!", all);
+    define_macro("?F", qf);
+    define_macro("!F", allf);
+}
+
 // The time a name has in this run: its record's once dealt with, else the file's.
-FileTime known_time(const std::string &name) {
+FileTime known_time(const std::string &name)
+{
     FileRec *rec = find_file(name);
     if (rec && rec->time != NO_TIME) return rec->time;
     return file_time(name, false);
@@ -80,7 +138,8 @@ FileTime known_time(const std::string &name) {
 // The source of a suffix rule with suffix s for a target whose name without suffix is
 // base: a dependency whose file-name part continues the file-name part of base with
 // exactly s, else base + s.
-std::string rule_source(const Target *target, const std::string &base, const std::string &s) {
+std::string rule_source(const Target *target, const std::string &base, const std::string &s)
+{
     if (target) {
         std::string base_file = split_path(base);
         for (const FileRec *d : target->deps) {
@@ -97,26 +156,39 @@ std::string rule_source(const Target *target, const std::string &base, const std
 
 // Runs cmds for name, or touches it under -t. False when the target was abandoned.
 bool rebuild(const std::string &name, const std::vector<Command *> &cmds, const std::string &base,
-             const std::string &source) {
+             const std::string &source)
+{
     engine.out_of_date = true;
+    ++engine.rebuilds;
     if (run.opt.t) {
         touch(name);
         return true;
     }
     define_command_macros(name, base, source);
+    define_due_macros();
     return run_commands(cmds, &name) == 0;
 }
 
 } // namespace
 
-FileTime file_time(const std::string &name, bool missing_is_now) {
+void define_due_macros()
+{
+    if (!engine.due_target) return;
+    const Target *target = engine.due_target;
+    engine.due_target = nullptr;
+    define_dependency_macros(target, engine.due_time, {});
+}
+
+FileTime file_time(const std::string &name, bool missing_is_now)
+{
     check_interrupt();
     std::optional<int32_t> t = platform_mtime(name);
     if (t) return *t;
     return missing_is_now ? run.start_time : NO_TIME;
 }
 
-void touch(const std::string &name) {
+void touch(const std::string &name)
+{
     std::printf("touch %s\n", name.c_str());
     std::fflush(stdout);
     if (platform_set_time_now(name)) return;
@@ -125,26 +197,12 @@ void touch(const std::string &name) {
     run_exit(1);
 }
 
-void remove_current_target() {
-    if (!proc.has_current_target) return;
-    std::string name = proc.current_target;
-    proc.has_current_target = false;
-    proc.current_target.clear();
-    if (Target *precious = find_target(".PRECIOUS")) {
-        for (const FileRec *d : precious->deps)
-            if (d->name == name) return;
-    }
-    std::fflush(stdout);
-    if (platform_remove(name))
-        std::fprintf(stderr, "%s: %s removed.\n", PROGRAM_NAME, name.c_str());
-    else if (errno != ENOENT)
-        std::fprintf(stderr, "%s: %s could not be removed.\n", PROGRAM_NAME, name.c_str());
-}
-
-int default_rules(const std::string &name, Target *target, bool top, bool force) {
+int default_rules(const std::string &name, FileRec *rec, Target *target, bool top, bool force)
+{
     size_t dot = name.rfind('.');
     std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
     std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    unsigned long rebuilds = engine.rebuilds;
     FileTime nt = file_time(name, false);
     int result = 0;
     bool ran = false;
@@ -156,7 +214,7 @@ int default_rules(const std::string &name, Target *target, bool top, bool force)
             Target *rule = find_target(s + suffix);
             if (!rule) continue;
             std::string source = rule_source(target, base, s);
-            if (engine.busy.count(source)) {
+            if (is_busy(source)) {
                 warn_cycle(name, source);
                 continue;
             }
@@ -188,63 +246,71 @@ int default_rules(const std::string &name, Target *target, bool top, bool force)
         }
     }
 
-    // Under -n only a name whose commands would have run counts as new.
-    FileRec *rec = find_file(name);
+    // Under -n only a name whose commands would have run counts as new. The first look
+    // at the file still holds unless some commands ran since.
     if (!rec && ran) rec = add_file(name);
-    if (rec) rec->time = (ran && run.opt.n) ? run.start_time : file_time(name, true);
+    if (rec) {
+        if (ran && run.opt.n) rec->time = run.start_time;
+        else if (engine.rebuilds != rebuilds) rec->time = file_time(name, true);
+        else rec->time = nt != NO_TIME ? nt : run.start_time;
+    }
 
     if (result != 0) return result;
     return nt != NO_TIME ? 1 : 0;
 }
 
-int make_target(const std::string &name, bool top) {
-    if (FileRec *rec = find_file(name); rec && rec->time != NO_TIME) return 1;
+int make_target(const std::string &name, bool top)
+{
+    if (FileRec *rec = find_file(name)) return make_file(rec, top);
+    if (platform_stack_short()) fatal(1, "dependencies nested too deep: " + name);
     BusyGuard busy(name);
-    Target *target = find_target(name);
-    if (!target) return default_rules(name, nullptr, top, false);
+    return default_rules(name, nullptr, nullptr, top, false);
+}
+
+int make_file(FileRec *file, bool top)
+{
+    if (file->time != NO_TIME) return 1;
+    const std::string &name = file->name;
+    if (platform_stack_short()) fatal(1, "dependencies nested too deep: " + name);
+    BusyGuard busy(file);
+    Target *target = file->target;
+    if (!target) return default_rules(name, file, nullptr, top, false);
 
     FileTime tt = file_time(name, false);
     FileTime newest = NO_TIME + 1;
     int r = 0;
-    std::vector<const FileRec *> newer, older;
+    std::vector<Unsettled> odd; // stays empty (no allocation) on the usual path
     for (size_t i = 0; i < target->deps.size(); ++i) {
-        const FileRec *d = target->deps[i];
-        if (engine.busy.count(d->name)) {
+        FileRec *d = target->deps[i];
+        if (is_busy(d)) {
             warn_cycle(name, d->name);
+            odd.push_back({i, true});
             continue;
         }
-        r |= make_target(d->name, false);
+        r |= make_file(d, false);
         FileTime dt = d->time;
+        if (dt == NO_TIME) odd.push_back({i, false});
         if (dt > newest) newest = dt;
-        if (dt > tt) newer.push_back(d);
-        else older.push_back(d);
         if (run.opt.debug >= 2 || (run.opt.debug == 1 && dt > tt)) trace(name, tt, d->name, dt);
     }
-
-    std::string q, qf, all, allf;
-    for (const FileRec *d : older) {
-        all += d->name + ' ';
-        allf += split_path(d->name) + ' ';
+    // Once every dependency has its time, the times no longer change, so the macros can
+    // wait until commands need them; otherwise they are defined from the times seen here.
+    engine.due_target = nullptr;
+    if (odd.empty()) {
+        engine.due_target = target;
+        engine.due_time = tt;
+    } else {
+        define_dependency_macros(target, tt, odd);
     }
-    for (const FileRec *d : newer) {
-        q += d->name + ' ';
-        qf += split_path(d->name) + ' ';
-    }
-    all += q;
-    allf += qf;
-    define_macro("?", q);
-    define_macro("!", all);
-    define_macro("?F", qf);
-    define_macro("!F", allf);
 
     if (target->commands.empty())
-        return default_rules(name, target, false, newest > tt) != 0 ? 1 : r;
+        return default_rules(name, file, target, false, newest > tt) != 0 ? 1 : r;
 
     if (newest <= tt) {
-        target->file->time = tt;
+        file->time = tt;
         return r;
     }
     if (!rebuild(name, target->commands, std::string(), std::string())) return 0;
-    target->file->time = run.opt.n ? run.start_time : file_time(name, true);
+    file->time = run.opt.n ? run.start_time : file_time(name, true);
     return 1;
 }

@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(Catpath, FoldsComponents) {
+TEST(Catpath, FoldsComponents)
+{
     struct Case {
         const char *dir, *rel, *result;
         char sep;
@@ -32,7 +33,8 @@ TEST(Catpath, FoldsComponents) {
         EXPECT_EQ(catpath(c.dir, c.rel, c.sep), c.result) << c.dir << " + " << c.rel;
 }
 
-RelpathHost backslash_host(const std::string &path_list = "") {
+RelpathHost backslash_host(const std::string &path_list = "")
+{
     RelpathHost h;
     h.path_list = path_list;
     h.list_sep = ';';
@@ -41,7 +43,8 @@ RelpathHost backslash_host(const std::string &path_list = "") {
     return h;
 }
 
-TEST(Relpath, DirectoryOfArgumentZero) {
+TEST(Relpath, DirectoryOfArgumentZero)
+{
     RelpathHost h = backslash_host();
     std::string up = "../", etc = "../etc/bodrin.mk";
     EXPECT_EQ(relpath_on(h, "C:\\TOOLS\\BIN\\BODRIN.EXE", "bodrin", &up), "C:\\TOOLS\\");
@@ -67,7 +70,8 @@ protected:
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
-    static void make_file(const std::string &name) {
+    static void make_file(const std::string &name)
+    {
         std::FILE *f = std::fopen(name.c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
@@ -77,13 +81,15 @@ protected:
 
 using RelpathSearch = InTempDir;
 
-TEST_F(RelpathSearch, ProgramInCurrentDirectory) {
+TEST_F(RelpathSearch, ProgramInCurrentDirectory)
+{
     make_file("tool.exe");
     std::string up = "../";
     EXPECT_EQ(relpath_on(backslash_host("p1;p2"), "tool", "bodrin", &up), "..\\");
 }
 
-TEST_F(RelpathSearch, ProgramAlongPath) {
+TEST_F(RelpathSearch, ProgramAlongPath)
+{
     ASSERT_EQ(mkdir("d1", 0755), 0);
     ASSERT_EQ(mkdir("d2", 0755), 0);
     make_file("d2/tool");
@@ -100,7 +106,8 @@ TEST_F(RelpathSearch, ProgramAlongPath) {
 
 using Tempname = InTempDir;
 
-TEST_F(Tempname, NamesDifferInTheCounterAndSkipExistingFiles) {
+TEST_F(Tempname, NamesDifferInTheCounterAndSkipExistingFiles)
+{
     auto a = tempname(nullptr, "mk", ".tmp");
     auto b = tempname(nullptr, "mk", ".tmp");
     ASSERT_TRUE(a && b);
@@ -120,7 +127,8 @@ TEST_F(Tempname, NamesDifferInTheCounterAndSkipExistingFiles) {
     EXPECT_EQ(c->substr(0, 7), b->substr(0, 7));
 }
 
-TEST_F(Tempname, DirectoryAndSeparator) {
+TEST_F(Tempname, DirectoryAndSeparator)
+{
     std::string d = "sub";
     auto n = tempname(&d, "mk", ".tmp", '\\');
     ASSERT_TRUE(n);

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+// File times are seconds in a signed 32-bit number; NO_TIME means "does not exist or
+// not dealt with yet".
+using FileTime = int32_t;
+constexpr FileTime NO_TIME = INT32_MIN;
+
 // The modification time of a file in seconds, cut into a signed 32-bit number, or
 // none when the file cannot be looked at.
 std::optional<int32_t> platform_mtime(const std::string &name);
@@ -48,3 +53,14 @@ bool platform_remove(const std::string &name);
 // thread of its own while the calling thread only waits for it (the interrupt signal is
 // then delivered to the running thread); when no such thread can be made, fn runs here.
 int platform_call_on_stack(size_t bytes, int (*fn)(void *), void *arg);
+
+// The size of the stack the work runs on: the one platform_call_on_stack asked for, or,
+// when it could not be had (or before it is called), the process's own stack limit
+// (8 MiB when that is unlimited).
+size_t platform_work_stack_bytes();
+
+// True when less than STACK_RESERVE_BYTES of the working stack are left below the caller:
+// the recursive walks test it, so that a makefile too deep for the stack ends with a
+// message instead of a signal.
+constexpr size_t STACK_RESERVE_BYTES = size_t{256} << 10;
+bool platform_stack_short();

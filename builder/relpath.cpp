@@ -12,11 +12,13 @@
 
 namespace {
 
-bool ends_in_separator(const std::string &s) {
+bool ends_in_separator(const std::string &s)
+{
     return !s.empty() && (s.back() == '\\' || s.back() == '/' || s.back() == ':');
 }
 
-std::vector<std::string> path_elements(const std::string &list, char list_sep) {
+std::vector<std::string> path_elements(const std::string &list, char list_sep)
+{
     std::vector<std::string> out;
     size_t p = 0;
     for (;;) {
@@ -30,7 +32,8 @@ std::vector<std::string> path_elements(const std::string &list, char list_sep) {
     }
 }
 
-std::string program_directory(const RelpathHost &host, const std::string &name) {
+std::string program_directory(const RelpathHost &host, const std::string &name)
+{
     size_t last = name.find_last_of("\\/:");
     if (last != std::string::npos)
         return name.substr(0, last + 1);
@@ -53,7 +56,8 @@ std::string program_directory(const RelpathHost &host, const std::string &name) 
 } // namespace
 
 std::string relpath_on(const RelpathHost &host, const std::string &arg0,
-                       const std::string &program_name, const std::string *relative) {
+                       const std::string &program_name, const std::string *relative)
+{
     const std::string &name = arg0.empty() ? program_name : arg0;
     std::string dir = program_directory(host, name);
     std::replace(dir.begin(), dir.end(), '/', host.sep);
@@ -61,7 +65,8 @@ std::string relpath_on(const RelpathHost &host, const std::string &arg0,
 }
 
 std::string relpath(const std::string &arg0, const std::string &program_name,
-                    const std::string *relative) {
+                    const std::string *relative)
+{
     RelpathHost host;
     if (const char *p = std::getenv("PATH"))
         host.path_list = p;

@@ -19,7 +19,8 @@ struct TempNameState {
 };
 TempNameState temp;
 
-void start_base() {
+void start_base()
+{
     using namespace std::chrono;
     auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     unsigned long v = static_cast<unsigned long>(ms / 50) & 0xFFFFFFFul;
@@ -29,7 +30,8 @@ void start_base() {
 
 // Advances the letter counter: a, b, ..., z, aa, ba, ..., za, ab, ...
 // False when all four positions carried over (every name has been made).
-bool advance_letters() {
+bool advance_letters()
+{
     for (int i = 0; i < 4; ++i) {
         char &c = temp.letters[i];
         if (c == 0) {
@@ -48,7 +50,8 @@ bool advance_letters() {
 } // namespace
 
 std::optional<std::string> tempname(const std::string *directory, const std::string &prefix,
-                                    const std::string &extension, char sep) {
+                                    const std::string &extension, char sep)
+{
     if (!temp.started)
         start_base();
     for (;;) {

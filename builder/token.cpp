@@ -1,11 +1,14 @@
 // token.cpp - logical lines, words, path parts and the diagnostic routine.
 #include "token.h"
 
-#include "driver.h"
+#include <sys/types.h>
+
+#include "runstate.h"
 
 DiagState diag;
 
-void fatal(int status, const std::string &text) {
+void fatal(int status, const std::string &text)
+{
     std::fflush(stdout); // keeps the order of both streams when -w joins them
     if (diag.line == -1)
         std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, text.c_str());
@@ -16,21 +19,26 @@ void fatal(int status, const std::string &text) {
         run_exit(status);
 }
 
+// The buffer getline reads physical lines into; kept for the whole run.
+struct LineBuffer {
+    char *data = nullptr;
+    size_t size = 0;
+};
+static LineBuffer line_buffer;
+
 // Appends one physical line (its newline included, when there is one) to line.
 // False when nothing at all could be read.
-static bool read_physical(std::FILE *f, std::string &line) {
-    bool got = false;
-    int c;
-    while ((c = getc_unlocked(f)) != EOF) { // one thread; the stream needs no locking
-        got = true;
-        line.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
-    return got;
+static bool read_physical(std::FILE *f, std::string &line)
+{
+    ssize_t n = getline(&line_buffer.data, &line_buffer.size, f);
+    if (n <= 0)
+        return false;
+    line.append(line_buffer.data, static_cast<size_t>(n));
+    return true;
 }
 
-static void trim_end(std::string &line) {
+static void trim_end(std::string &line)
+{
     size_t n = line.size();
     while (n > 0 && is_blank(line[n - 1]))
         --n;
@@ -39,12 +47,14 @@ static void trim_end(std::string &line) {
 
 // A line ends in a continuation when its last character is a backslash that is not
 // its first character and does not follow another backslash.
-static bool continues(const std::string &line) {
+static bool continues(const std::string &line)
+{
     size_t n = line.size();
     return n >= 2 && line[n - 1] == '\\' && line[n - 2] != '\\';
 }
 
-bool read_line(std::FILE *f, std::string &line) {
+bool read_line(std::FILE *f, std::string &line)
+{
     line.clear();
     ++diag.line;
     if (!read_physical(f, line))
@@ -61,7 +71,8 @@ bool read_line(std::FILE *f, std::string &line) {
     return true;
 }
 
-size_t skip_quoted(std::string_view text, size_t pos) {
+size_t skip_quoted(std::string_view text, size_t pos)
+{
     if (pos >= text.size())
         return text.size();
     char q = text[pos];
@@ -77,7 +88,8 @@ size_t skip_quoted(std::string_view text, size_t pos) {
     return pos;
 }
 
-bool next_word(WordScan &scan, Word &word) {
+bool next_word(WordScan &scan, Word &word)
+{
     std::string_view t = scan.text;
     size_t p = scan.pos;
     while (p < t.size() && is_blank(t[p]))
@@ -104,7 +116,8 @@ bool next_word(WordScan &scan, Word &word) {
     return true;
 }
 
-std::vector<std::string> split_words(std::string_view text) {
+std::vector<std::string> split_words(std::string_view text)
+{
     std::vector<std::string> words;
     WordScan scan{text};
     Word w;
@@ -113,7 +126,8 @@ std::vector<std::string> split_words(std::string_view text) {
     return words;
 }
 
-std::string split_path(std::string_view path, std::string *dir, bool *has_dir) {
+std::string split_path(std::string_view path, std::string *dir, bool *has_dir)
+{
     size_t p = path.find_last_of(":/\\");
     if (p == std::string_view::npos) {
         if (dir)

@@ -13,7 +13,8 @@
 #include <vector>
 
 // Space, tab, newline, vertical tab, form feed and carriage return.
-constexpr bool is_blank(char c) {
+constexpr bool is_blank(char c)
+{
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

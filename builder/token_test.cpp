@@ -14,7 +14,8 @@ struct Read {
     int last_line = 0; // line counter after the last logical line
 };
 
-Read read_all(const std::string &text) {
+Read read_all(const std::string &text)
+{
     std::FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
     Read r;
     std::string line;
@@ -28,7 +29,8 @@ Read read_all(const std::string &text) {
     return r;
 }
 
-TEST(ReadLine, LogicalLines) {
+TEST(ReadLine, LogicalLines)
+{
     struct Case {
         const char *input;
         std::vector<std::string> lines;
@@ -50,7 +52,8 @@ TEST(ReadLine, LogicalLines) {
     }
 }
 
-TEST(ReadLine, LongLinesAreReadWhole) {
+TEST(ReadLine, LongLinesAreReadWhole)
+{
     for (size_t n : {161u, 162u, 163u, 5000u}) {
         std::string body(n, 'x');
         Read r = read_all(body + "\nend\n");
@@ -61,14 +64,16 @@ TEST(ReadLine, LongLinesAreReadWhole) {
 
 std::vector<std::string> words_of(const std::string &text) { return split_words(text); }
 
-TEST(Words, QuotesKeepBlanksAndStayInTheWord) {
+TEST(Words, QuotesKeepBlanksAndStayInTheWord)
+{
     EXPECT_EQ(words_of("cc \"a b\" 'c d'"), (std::vector<std::string>{"cc", "\"a b\"", "'c d'"}));
     EXPECT_EQ(words_of("x \"ab c"), (std::vector<std::string>{"x", "\"ab c"}));
     EXPECT_EQ(words_of("a\"b \\\" c\"d e"), (std::vector<std::string>{"a\"b \\\" c\"d", "e"}));
     EXPECT_EQ(words_of(" \t "), std::vector<std::string>{});
 }
 
-TEST(Words, NextWordReportsSeparatorAndPosition) {
+TEST(Words, NextWordReportsSeparatorAndPosition)
+{
     std::string text = "ab\tcd ";
     WordScan scan{text};
     Word w;
@@ -88,13 +93,15 @@ TEST(Words, NextWordReportsSeparatorAndPosition) {
     EXPECT_EQ(w.separator, 0);
 }
 
-TEST(SkipQuoted, FindsTheClosingQuote) {
+TEST(SkipQuoted, FindsTheClosingQuote)
+{
     EXPECT_EQ(skip_quoted("\"a\\\"b\"c", 0), 5u);
     EXPECT_EQ(skip_quoted("'ab", 0), 3u);
     EXPECT_EQ(skip_quoted("xy", 0), 1u);
 }
 
-TEST(SplitPath, FileAndDirectoryParts) {
+TEST(SplitPath, FileAndDirectoryParts)
+{
     struct Case {
         const char *path, *file, *dir;
         bool has_dir;
@@ -114,7 +121,8 @@ TEST(SplitPath, FileAndDirectoryParts) {
     }
 }
 
-TEST(Fatal, MessageLayouts) {
+TEST(Fatal, MessageLayouts)
+{
     diag.line = -1;
     EXPECT_EXIT(fatal(1, "no room"), testing::ExitedWithCode(1), "^bodrin: no room\n$");
     diag.makefile = "makefile";

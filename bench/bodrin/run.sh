@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# run.sh BUILD - bodrin -q against GNU make -q on a generated makefile of 20,000
-# targets with two dependencies each, everything up to date. Both run without their
-# built-in rules (-r), so each only reads the makefile and compares file times.
-# Writes a markdown section (heading, table, verdict) on standard output.
+# run.sh BUILD - bodrin -r -q against GNU make -r -q on two makefile shapes, everything up to
+# date, at 20,000 and 100,000 targets. Both run without built-in rules (-r), so each only
+# reads the makefile and compares file times.
+#   all-line:      one "all:" line naming every target; each "tN.o: sN.c hK.h" has one command
+#   objects-lines: one "objects: obj/tN.obj" line per target (the list gathered line by line);
+#                  each "obj/tN.obj: src/tN.a51 inc/hK.inc" has one command
+# The runs are interleaved (every shape and size, bodrin then make, in each round), so load on
+# the machine falls on both alike. Writes a markdown section (heading, table, verdict) on
+# standard output.
 set -u
 build=$(cd "$1" && pwd)
 bodrin=$build/bin/bodrin
@@ -11,63 +16,104 @@ command -v make >/dev/null || { echo "bench/bodrin: GNU make not found" >&2; exi
 unset MAKEFLAGS MFLAGS MAKELEVEL MAKE
 export COPYRIGHT=NORVALE
 
-targets=20000
+sizes=(20000 100000)
+shapes=(all-line objects-lines)
 runs=5
+goal=0.75
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench-bodrin.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-mkdir src inc obj
 
-# Sources and headers first, the objects a second later, so everything is up to date.
-awk -v n=$targets 'BEGIN {
-  print "all: objects" > "makefile"
-  for (i = 0; i < n; i++) {
-    printf "objects: obj/t%d.obj\n", i >> "makefile"
-    printf "obj/t%d.obj: src/t%d.a51 inc/h%d.inc\n\tasm src/t%d.a51\n", i, i, i % 64, i >> "makefile"
-  }
-}'
-for ((i = 0; i < 64; i++)); do : >inc/h$i.inc; done
-(cd src && seq -f 't%g.a51' 0 $((targets - 1)) | xargs touch -d @1600000000)
-(cd obj && seq -f 't%g.obj' 0 $((targets - 1)) | xargs touch -d @1600000100)
-touch -d @1600000000 inc/*.inc
+# make_tree SHAPE N DIR: the makefile and its files; sources and headers first, the objects
+# a hundred seconds later, so everything is up to date.
+make_tree() {
+  local shape=$1 n=$2 dir=$3
+  mkdir -p "$dir" && cd "$dir" || exit 1
+  if [ "$shape" = all-line ]; then
+    awk -v n="$n" 'BEGIN {
+      printf "all:" > "makefile"
+      for (i = 0; i < n; i++) printf " t%d.o", i >> "makefile"
+      print "" >> "makefile"
+      for (i = 0; i < n; i++) printf "t%d.o: s%d.c h%d.h\n\tcc -c s%d.c\n", i, i, i % 64, i >> "makefile"
+    }'
+    seq -f 's%g.c' 0 $((n - 1)) | xargs touch -d @1600000000
+    for ((i = 0; i < 64; i++)); do touch -d @1600000000 h$i.h; done
+    seq -f 't%g.o' 0 $((n - 1)) | xargs touch -d @1600000100
+  else
+    mkdir src inc obj
+    awk -v n="$n" 'BEGIN {
+      print "all: objects" > "makefile"
+      for (i = 0; i < n; i++) {
+        printf "objects: obj/t%d.obj\n", i >> "makefile"
+        printf "obj/t%d.obj: src/t%d.a51 inc/h%d.inc\n\tasm src/t%d.a51\n", i, i, i % 64, i >> "makefile"
+      }
+    }'
+    (cd src && seq -f 't%g.a51' 0 $((n - 1)) | xargs touch -d @1600000000)
+    for ((i = 0; i < 64; i++)); do touch -d @1600000000 inc/h$i.inc; done
+    (cd obj && seq -f 't%g.obj' 0 $((n - 1)) | xargs touch -d @1600000100)
+  fi
+  cd "$work" || exit 1
+}
 
-# One timed run: "<seconds> <peak KiB> <exit status>".
+# One timed run in the current directory: "<seconds> <peak KiB>"; fails unless the answer is 0.
 measure() {
-  /usr/bin/time -f '%e %M' -o "$work/time.out" "$@" >/dev/null 2>"$work/err.out"
-  local status=$?
-  echo "$(cat "$work/time.out") $status"
+  local t0=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/mem.out" "$@" -r -q >/dev/null 2>"$work/err.out"
+  local status=$? t1=$EPOCHREALTIME
+  if [ "$status" != 0 ]; then
+    echo "bench/bodrin: $* -r -q answered $status on an up-to-date tree in $PWD" >&2
+    cat "$work/err.out" >&2
+    exit 1
+  fi
+  awk -v a="$t0" -v b="$t1" -v m="$(tail -1 "$work/mem.out")" 'BEGIN { printf "%.4f %d\n", b - a, m }'
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-declare -A seconds memory
-for tool in bodrin make; do
-  : >"$work/$tool.times"
-  exe=$bodrin
-  [ $tool = make ] && exe=make
-  for ((r = 0; r < runs; r++)); do
-    read -r s m status < <(measure "$exe" -r -q)
-    if [ "$status" != 0 ]; then
-      echo "bench/bodrin: $tool -q answered $status on an up-to-date tree" >&2
-      cat "$work/err.out" >&2
-      exit 1
-    fi
-    echo "$s $m" >>"$work/$tool.times"
-  done
-  seconds[$tool]=$(awk '{ print $1 }' "$work/$tool.times" | median)
-  memory[$tool]=$(awk '{ print $2 }' "$work/$tool.times" | median)
+for shape in "${shapes[@]}"; do
+  for n in "${sizes[@]}"; do make_tree "$shape" "$n" "$work/$shape-$n"; done
 done
 
-ratio=$(awk -v a="${seconds[bodrin]}" -v b="${seconds[make]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-echo "### bodrin -q against GNU make -q, $targets targets with two dependencies each"
+for ((r = 0; r < runs; r++)); do
+  for shape in "${shapes[@]}"; do
+    for n in "${sizes[@]}"; do
+      cd "$work/$shape-$n" || exit 1
+      measure "$bodrin" >>"$work/bodrin-$shape-$n.times" || exit 1
+      measure make >>"$work/make-$shape-$n.times" || exit 1
+    done
+  done
+done
+cd "$work" || exit 1
+
+echo "### bodrin -r -q against GNU make -r -q, everything up to date"
 echo
-echo "| program | time (median of $runs) | ratio to GNU make | peak memory |"
-echo "|---|---|---|---|"
-echo "| bodrin -r -q | ${seconds[bodrin]} s | $ratio | ${memory[bodrin]} KiB |"
-echo "| $(make --version | head -1) -r -q | ${seconds[make]} s | 1.00 | ${memory[make]} KiB |"
+echo "Medians of $runs interleaved runs; ratio is bodrin's time over GNU make's (goal: at most $goal)."
+echo "The per-target time at 100,000 targets over that at 20,000 shows how time grows (1.00 is linear)."
 echo
-if awk -v a="${seconds[bodrin]}" -v b="${seconds[make]}" 'BEGIN { exit !(a <= b) }'; then
-  echo "Target met: bodrin is no slower than GNU make."
+echo "| shape | targets | bodrin | $(make --version | head -1) | ratio | peak memory, bodrin | peak memory, make | growth, bodrin |"
+echo "|---|---|---|---|---|---|---|---|"
+declare -A s m
+met=1
+for shape in "${shapes[@]}"; do
+  for n in "${sizes[@]}"; do
+    for tool in bodrin make; do
+      s[$n$tool]=$(awk '{ print $1 }' "$tool-$shape-$n.times" | median)
+      m[$n$tool]=$(awk '{ print $2 }' "$tool-$shape-$n.times" | median)
+    done
+    ratio=$(awk -v a="${s[${n}bodrin]}" -v b="${s[${n}make]}" 'BEGIN { printf "%.2f", a / b }')
+    growth=-
+    if [ "$n" != "${sizes[0]}" ]; then
+      growth=$(awk -v a="${s[${n}bodrin]}" -v b="${s[${sizes[0]}bodrin]}" -v n="$n" -v n0="${sizes[0]}" \
+               'BEGIN { printf "%.2f", (a / n) / (b / n0) }')
+      awk -v g="$growth" 'BEGIN { exit !(g > 1.25) }' && met=0
+    fi
+    awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r > g) }' && met=0
+    [ "${m[${n}bodrin]}" -gt "${m[${n}make]}" ] && met=0
+    echo "| $shape | $n | ${s[${n}bodrin]} s | ${s[${n}make]} s | $ratio | ${m[${n}bodrin]} KiB | ${m[${n}make]} KiB | $growth |"
+  done
+done
+echo
+if [ $met = 1 ]; then
+  echo "Target met: bodrin takes at most $goal of GNU make's time on every shape and size, with no more peak memory, and grows linearly."
 else
-  echo "Target not met: bodrin is slower than GNU make."
+  echo "Target not met: on some shape or size bodrin takes more than $goal of GNU make's time, more memory, or grows faster than linearly."
 fi

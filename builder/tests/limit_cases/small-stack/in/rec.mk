@@ -1,0 +1,2 @@
+all:
+	bodrin -r -f rec.mk
