@@ -12,6 +12,9 @@ cd "$(dirname "$0")/../.."
 top=$PWD
 seconds=${1:-600}; shift || true
 build=${FUZZ_BUILD:-$top/build-fuzz}   # FUZZ_BUILD: another build folder (runs side by side)
+# An input that runs longer than this (ms) is a hang. A run takes a few ms; a longer limit lets the
+# loops that the macro language allows (WHILE(1), a body ending in its own call) eat the run time.
+timeout=${FUZZ_TIMEOUT:-500}
 here=$top/tests/fuzz
 
 command -v afl-fuzz >/dev/null || { echo "fuzz: afl-fuzz is missing (apt-get install afl++)"; exit 1; }
@@ -48,7 +51,7 @@ while read -r name prog args; do
   for d in "$here/$name"/*.dict; do [ -e "$d" ] && dicts+=(-x "$d"); done
   # shellcheck disable=SC2086
   ( cd "$build/scratch/$name" &&
-    afl-fuzz -V "$seconds" -t 2000 -m none -i "$here/$name/seeds" -o "$out" "${dicts[@]}" -- "$build/bin/$prog" $args \
+    afl-fuzz -V "$seconds" -t "$timeout" -m none -i "$here/$name/seeds" -o "$out" "${dicts[@]}" -- "$build/bin/$prog" $args \
       >"$out.log" 2>&1 ) &
   pids+=($!)
   names+=("$name")
