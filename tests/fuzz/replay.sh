@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # replay.sh BINDIR TARGET - runs a program on every seed and kept regression input of a fuzz target.
+# The run's folder holds a copy of the target's files/ folder, as in the fuzz run.
 # A run may fail with the program's own message, but must not crash or trip a sanitizer.
 set -u
 bin=$(cd "$1" && pwd)
@@ -9,6 +10,7 @@ line=$(awk -v n="$name" '$1 == n' "$here/targets")
 read -r _ prog args <<<"$line"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+[ -d "$here/$name/files" ] && cp -R "$here/$name/files/." "$work/"
 cd "$work" || exit 1
 export COPYRIGHT=NORVALE ASAN_OPTIONS=detect_leaks=0
 failed=0

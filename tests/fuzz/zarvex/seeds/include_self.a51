@@ -1,0 +1,3 @@
+%SET(D,0)
+$include(self.inc)
+after
