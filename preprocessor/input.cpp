@@ -119,18 +119,24 @@ TextReader *open_text_reader(const char *name)
     return r;
 }
 
+bool refill_text_reader(TextReader *r)
+{
+    if (r->at_end)
+        return false;
+    r->length = std::fread(r->buffer, 1, sizeof r->buffer, r->file);
+    r->index = 0;
+    r->stops_known = false;
+    if (r->length == 0) {
+        r->at_end = true;
+        return false;
+    }
+    return true;
+}
+
 static int reader_byte(TextReader *r)
 {
-    if (r->index == r->length) {
-        if (r->at_end)
-            return -1;
-        r->length = std::fread(r->buffer, 1, sizeof r->buffer, r->file);
-        r->index = 0;
-        if (r->length == 0) {
-            r->at_end = true;
-            return -1;
-        }
-    }
+    if (r->index == r->length && !refill_text_reader(r))
+        return -1;
     return r->buffer[r->index++];
 }
 
@@ -231,7 +237,6 @@ int read_next_char()
         if (in.at_line_start && ch == '$')
             in.include_line = true;
         in.at_line_start = false;
-        in.chars_delivered += 1;
         return ch;
     }
 
@@ -251,7 +256,6 @@ int read_next_char()
     if (in.include_line && in.line_index == in.blank_start)
         blank_include_text();
     in.at_line_start = false;
-    in.chars_delivered += 1;
     return ch;
 }
 
@@ -721,6 +725,7 @@ bool open_files_checked(bool include)
         in.current_line = 0;
         fatal_error(ERR_CANNOT_OPEN_OUTPUT, in.destination_name);
     }
+    begin_destination();
     return true;
 }
 

@@ -18,9 +18,14 @@
 struct TextReader {
     FILE *file = nullptr;
     unsigned char buffer[65536];
-    size_t length = 0;
-    size_t index = 0;
-    bool at_end = false;
+    size_t length = 0;          // bytes in buffer
+    size_t index = 0;           // the next byte to deliver
+    bool at_end = false;        // the file has no more bytes
+    // Kept by the text copier (copy_source_lines) while the buffer's contents stay: where the next
+    // NUL, carriage return, form feed and metacharacter (stop_metachar) lie, from index on.
+    bool stops_known = false;
+    int stop_metachar = 0;
+    size_t next_stop[4] = {};
 };
 
 constexpr int LINE_PIECE = 255;          // characters of a line delivered at most at once
@@ -56,7 +61,6 @@ struct Input {
     int16_t expansion_newlines = 0;
     long last_expansion_byte = -1;              // position of the last byte delivered from the file
     long outer_blank = -1;
-    unsigned long chars_delivered = 0;          // characters next_char has returned (progress of the input)
     unsigned long pieces_read = 0;              // lines (or pieces of long lines) read from source files
     // Pieces appended at the end of the file, innermost last: the macro stack's height once the
     // piece's entries were pushed, and the piece's first byte. When such a piece has been read,
@@ -85,7 +89,6 @@ inline int next_char()
             if (in.at_line_start && ch == '$')
                 in.include_line = true;
             in.at_line_start = false;
-            in.chars_delivered += 1;
             return ch;
         }
     }
@@ -99,7 +102,6 @@ inline void skip_expansion_bytes(long end)
     if (in.at_line_start && in.expansion[static_cast<size_t>(start)] == '$')
         in.include_line = true;
     in.at_line_start = false;
-    in.chars_delivered += static_cast<unsigned long>(end - start);
     in.last_expansion_byte = end - 1;
     in.read_position = end;
     in.stream_position = end;
@@ -112,7 +114,6 @@ inline void skip_line_bytes(int count)
     in.last_expansion_byte = -1;
     in.line_index += count;
     in.at_line_start = false;
-    in.chars_delivered += static_cast<unsigned long>(count);
 }
 // Steps back over the character c just read; in writing mode, writes c to the expansion file.
 inline void unread_char(int c);
@@ -180,6 +181,8 @@ void close_all_files();
 
 TextReader *open_text_reader(const char *name);
 int reader_getc(TextReader *r);
+// Fills the reader's buffer anew when it has been read to its end; false at the end of the file.
+bool refill_text_reader(TextReader *r);
 // True when the next byte to read is the NUL that ends the body of an expansion begun inside the
 // expansion file (no blank follows such a body). step_over_body_end then passes that NUL as if it
 // were a blank that ends the word being read, without ending the expansion: stepping the character

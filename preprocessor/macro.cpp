@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "call.h"
+#include "copier.h"
 #include "diag.h"
 #include "grammar.h"
 #include "result.h"
@@ -334,6 +335,7 @@ Definition *define_macro(const char *pattern_name, TextLine *body)
                 pattern.lists.delimiters = nullptr;
                 pattern.lists.locals = nullptr;
                 body = nullptr;
+                copier_plan_body(d, scan.metachar);
             }
         }
     }

@@ -64,6 +64,8 @@ TextLine *collect_body_text();
 bool is_word_end(int &ch);
 int after_metachar();
 void reset_scanner_state();
+// Empties the current word or argument (the start of every token).
+void reset_token_state();
 
 // If a token is pending, the current character is stepped back and the pending token dropped.
 void unread_pending();

@@ -8,7 +8,7 @@ CallStacks cs;
 
 bool stack_push(WordStack &s, intptr_t v)
 {
-    if (s.top >= 256) {
+    if (s.top >= STACK_SIZE) {
         report_error(s.overflow_error);
         return false;
     }
@@ -54,7 +54,7 @@ intptr_t stack_pop(WordStack &s)
 
 void trace_push(const char *name, int kind)
 {
-    if (cs.trace.top + 2 > 256) {
+    if (cs.trace.top + 2 > STACK_SIZE) {
         report_error(cs.trace.overflow_error);
         return;
     }

@@ -159,4 +159,5 @@ void free_definition(Definition *d)
     delete_list(d->delimiters);
     delete_list(d->locals);
     delete_list(d->body);
+    d->plan = BodyPlan();   // its references point to the parameters just freed
 }

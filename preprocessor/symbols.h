@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int NUMBER_VALUE = 3;
 constexpr int TEXT_VALUE = 300;
@@ -36,9 +37,16 @@ struct ParameterNode {
     ParameterNode *next = nullptr;
 };
 
+// What ends an argument of a call pattern.
+enum DelimiterKind {
+    DELIMITER_BLANK = 1,        // white space
+    DELIMITER_IDENTIFIER = 2,   // a word (white space around it is passed over)
+    DELIMITER_LITERAL = 3,      // a text of other characters, matched as it is
+};
+
 struct DelimiterNode {
     std::string text;
-    int kind = 1;                  // 1 blank, 2 identifier, 3 literal
+    int kind = DELIMITER_BLANK;    // a DelimiterKind
     DelimiterNode *next = nullptr;
 };
 
@@ -46,6 +54,23 @@ struct LocalNode {
     std::string name;
     int number = 0;
     LocalNode *next = nullptr;
+};
+
+// A parameter reference in a stored body (see copier_plan_body).
+struct BodyReference {
+    size_t at = 0;                 // offset of its metacharacter in BodyPlan::text
+    size_t length = 0;             // the metacharacter and the name
+    ParameterNode *parameter = nullptr;
+};
+
+// A body that the text copier writes out at a call without reading it back, made when the body
+// is stored: its text, with the positions of the parameter references in it.
+struct BodyPlan {
+    int metachar = -1;             // the metacharacter it was made for; -1: read back as usual
+    std::string text;              // the body's lines as one text
+    std::vector<BodyReference> references;
+    int newlines = 0;              // newlines in text
+    bool ends_with_newline = false;   // the text after the last reference ends with a newline
 };
 
 struct Definition {
@@ -58,6 +83,7 @@ struct Definition {
     int active_expansions = 0;     // expansions of it in progress
     const char *kept_name = nullptr;   // a copy of name that lives for the whole run...
     unsigned long kept_generation = 0; // ...made while the records had these names
+    BodyPlan plan;                 // set by copier_plan_body when the body is stored
     Definition *next = nullptr;
 };
 
