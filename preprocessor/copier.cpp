@@ -67,12 +67,25 @@ bool simple_call_allowed()
            !scan.body_text_mode;
 }
 
+// A simple call found in the source line: the name as written, and where each argument ends.
+constexpr int PLANNED_ARGUMENTS = 16;   // arguments whose ends are kept
+struct SimpleCall {
+    char name[32];
+    size_t name_length;
+    Definition *definition;
+    int arguments;                                  // counted, also beyond PLANNED_ARGUMENTS
+    const char *argument_end[PLANNED_ARGUMENTS];    // the delimiter after each
+    bool form_feed_first;                           // an argument begins with a form feed
+};
+
 // Checks that the source line holds, from the read position on, a call the grammar would take
 // as nothing but "name, arguments, end": the name of a macro with parameters right before its
 // pattern's first delimiter, and for each parameter a text free of metacharacters and
 // parentheses up to the next delimiter, all of them single characters. Gives the macro's entry.
-Symbol *simple_call_ahead(char (&name)[32])
+Symbol *simple_call_ahead(SimpleCall &call)
 {
+    char (&name)[32] = call.name;
+    Definition *&d = call.definition;
     if (!simple_call_allowed())
         return nullptr;
     const unsigned char *b = reinterpret_cast<const unsigned char *>(in.line_buffer) + in.line_index;
@@ -86,23 +99,30 @@ Symbol *simple_call_ahead(char (&name)[32])
         return nullptr;
     std::memcpy(name, b, n);
     name[n] = '\0';
+    call.name_length = n;
     Symbol *e = lookup_symbol(name);
     if (!e || e->token != T_MACRO_NAME || e->argument_delimiter)
         return nullptr;
-    Definition *d = find_definition(e->name.c_str());
+    d = find_definition_in_buffer();   // (the buffer holds e's name)
     if (!d || !d->parameters)
         return nullptr;
     const DelimiterNode *c = d->delimiters;
     if (!c || !c->next || !is_plain_delimiter(c) || static_cast<unsigned char>(c->text[0]) != b[n])
         return nullptr;
     const unsigned char *q = b + n + 1;
+    call.arguments = 0;
+    call.form_feed_first = false;
     for (c = c->next; c; c = c->next) {
         if (!is_plain_delimiter(c))
             return nullptr;
         const unsigned char stop = static_cast<unsigned char>(c->text[0]);
+        call.form_feed_first = call.form_feed_first || *q == FORM_FEED;
         for (; *q != stop; ++q)
             if (*q == 0 || *q == scan.metachar || *q == '(' || *q == ')')
                 return nullptr;
+        if (call.arguments < PLANNED_ARGUMENTS)
+            call.argument_end[call.arguments] = reinterpret_cast<const char *>(q);
+        call.arguments += 1;
         ++q;
     }
     return e;
@@ -114,7 +134,7 @@ Symbol *simple_call_ahead(char (&name)[32])
 // True when the call of d whose arguments have just been stored can be expanded directly: its
 // plan was made for the current metacharacter, and reading the body back would take every
 // reference through take_parameter_reference and meet nothing else but plain text.
-bool can_expand_directly(const Definition *d)
+bool can_expand_directly(const Definition *d, bool check_arguments)
 {
     if (!d || d->plan.metachar != scan.metachar || d->locals || scan.literal_mode || in.reading_expansion ||
         in.writing_expansion || cs.macro.top != 0 || cs.trace.top + 2 > STACK_SIZE || out.marker_pending ||
@@ -122,7 +142,7 @@ bool can_expand_directly(const Definition *d)
         return false;
     // Arguments are read as plain text: no call and no newline in them, and none begins with a
     // form feed (after an argument's NUL that marks the end of a copied include file).
-    for (const ParameterNode *p = d->parameters; p; p = p->next) {
+    for (const ParameterNode *p = d->parameters; p && check_arguments; p = p->next) {
         const std::string &a = p->argument;
         if (!a.empty() && a[0] == FORM_FEED)
             return false;
@@ -130,8 +150,8 @@ bool can_expand_directly(const Definition *d)
             if (c == '\n' || c == static_cast<char>(scan.metachar))
                 return false;
     }
-    for (const BodyReference &r : d->plan.references)
-        if (!parameter_is_no_symbol(r.parameter))
+    for (ParameterNode *p : d->plan.referenced)
+        if (!parameter_is_no_symbol(p))
             return false;
     return true;
 }
@@ -211,27 +231,80 @@ void write_direct_expansion(Definition *d)
         in.at_line_start = plan.ends_with_newline;
 }
 
+// True when the simple call just checked can be taken by take_planned_call: one argument for
+// each parameter, none of them led by a form feed, nothing in the result text to join the first,
+// and a body that can be expanded directly.
+bool planned_call_fits(const SimpleCall &call)
+{
+    const Definition *d = call.definition;
+    return d->plan.one_argument_each && call.arguments <= PLANNED_ARGUMENTS && !call.form_feed_first &&
+           !*result_text() && can_expand_directly(d, false);
+}
+
+// A simple call (see simple_call_ahead) whose body is expanded directly: what begin_call,
+// argument_done, store_argument and push_call_state do for its arguments, in short. The state
+// stack keeps the entries the last push_call_state left above its top, the parameters their
+// argument texts, and the pattern delimiter the last one.
+void take_planned_call(Symbol *e, const SimpleCall &call)
+{
+    Definition *d = call.definition;
+    pool_release();
+    pool_mark();
+    scan.call_mode = true;
+    scan.delimiter = ' ';
+    reset_token_state();
+    scan.word_length = static_cast<int>(call.name_length);
+    trace_push(call.name, TRACE_CALL);
+    scan.token_string = e->name.c_str();
+    const char *q = in.line_buffer + in.line_index + call.name_length + 1;
+    const DelimiterNode *last = d->delimiters;
+    ParameterNode *p = d->parameters;
+    for (int k = 0; k < call.arguments; ++k, p = p->next, last = last->next) {
+        p->argument.assign(q, static_cast<size_t>(call.argument_end[k] - q));
+        q = call.argument_end[k] + 1;
+    }
+    skip_line_bytes(static_cast<int>(q - (in.line_buffer + in.line_index)));
+    scan.current_char = static_cast<unsigned char>(last->text[0]);
+    if (scan.pattern_delimiter != last->text)
+        scan.pattern_delimiter = last->text;
+    scan.pattern_kind = last->kind;
+    WordStack &state = cs.state;
+    state.slots[state.top] = call.arguments;
+    state.is_text[state.top] = false;
+    state.slots[state.top + 1] = reinterpret_cast<intptr_t>(kept_definition_name(d));
+    state.is_text[state.top + 1] = true;
+    cs.parameter_index = call.arguments;
+    cs.current_call = d;
+    scan.call_started = false;
+    scan.pending_token = 0;
+    scan.pattern_argument_mode = false;
+    scan.previous_token = T_ARGUMENTS_END;
+    begin_direct_expansion(d);
+    finish_source_call();
+    write_direct_expansion(d);
+    end_direct_expansion();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Source lines
 
-// The position in the reader's buffer, from r->index on, of the first byte that keeps a line
-// from being copied whole: a NUL, carriage return, form feed or the metacharacter. Each of them
-// is looked for again only once the reader has passed the one found before.
-size_t first_stop(TextReader *r)
+// Where, from r->index on, the reader's buffer holds the next NUL, carriage return or form feed
+// (the first of them: such a line goes the byte-wise way), and the next metacharacter (`meta`).
+// Each of them is looked for again only once the reader has passed the one found before.
+size_t next_stops(TextReader *r, size_t &meta)
 {
     const int stops[4] = {0, '\r', FORM_FEED, scan.metachar & 0xFF};
     const bool known = r->stops_known && r->stop_metachar == scan.metachar;
     r->stops_known = true;
     r->stop_metachar = scan.metachar;
-    size_t first = r->length;
     for (int k = 0; k < 4; ++k) {
         if (!known || r->next_stop[k] < r->index) {
             const void *at = std::memchr(r->buffer + r->index, stops[k], r->length - r->index);
             r->next_stop[k] = at ? static_cast<size_t>(static_cast<const unsigned char *>(at) - r->buffer) : r->length;
         }
-        first = std::min(first, r->next_stop[k]);
     }
-    return first;
+    meta = r->next_stop[3];
+    return std::min({r->next_stop[0], r->next_stop[1], r->next_stop[2]});
 }
 
 // The rest of the current source line up to a NUL, the metacharacter or its newline (included),
@@ -323,16 +396,22 @@ bool take_parameter_reference()
 // grammar's way has: the same reads and the same actions in the same order, without the tokens.
 bool take_simple_call()
 {
-    char name[32];
+    SimpleCall call;
+    const char *name = call.name;
     const int saved_index = cs.parameter_index;
     char saved_buffer[sizeof sym.name_buffer];
     std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
-    Symbol *e = simple_call_ahead(name);
+    Symbol *e = simple_call_ahead(call);
     if (!e) {
         cs.parameter_index = saved_index;
         std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
         return false;
     }
+    if (planned_call_fits(call)) {
+        take_planned_call(e, call);
+        return true;
+    }
+    Definition *d = call.definition;
     pool_release();
     pool_mark();
     scan.call_mode = true;
@@ -378,8 +457,8 @@ bool take_simple_call()
     scan.pending_token = 0;
     scan.pattern_argument_mode = false;
     scan.previous_token = T_ARGUMENTS_END;
-    Definition *d = cs.current_call;
-    if (!copier_shortcuts || !can_expand_directly(d)) {
+    d = cs.current_call;
+    if (!copier_shortcuts || !can_expand_directly(d, true)) {
         expand_macro(d);
         finish_source_call();
         return true;
@@ -422,19 +501,27 @@ void copy_source_lines(int &pending)
         if (r->index == r->length && !refill_text_reader(r))
             return;
         const unsigned char *from = r->buffer + r->index;
-        if (from[0] == '$')
-            return;   // an include control may stand in this line
         // A line of up to LINE_PIECE bytes with its newline is read as one piece.
-        const size_t room = std::min(first_stop(r), r->index + static_cast<size_t>(LINE_PIECE)) - r->index;
+        size_t meta;
+        const size_t room = std::min(next_stops(r, meta), r->index + static_cast<size_t>(LINE_PIECE)) - r->index;
         const void *newline = std::memchr(from, '\n', room);
         if (!newline)
             return;
         const size_t n = static_cast<size_t>(static_cast<const unsigned char *>(newline) - from) + 1;
-        // What read_source_line and reading the line's bytes one by one leave.
+        // What read_source_line leaves.
         std::memcpy(in.line_buffer, from, n);
         in.line_buffer[n] = '\0';
         r->index += n;
         in.pieces_read += 1;
+        in.line_index = 0;
+        in.at_line_start = true;
+        if (from[0] == '$' || meta < r->index) {
+            // An include control may stand in the line, or a call: its text before the
+            // metacharacter, and the rest the byte-wise way.
+            copy_line_rest(pending);
+            return;
+        }
+        // And what reading its bytes one by one leaves.
         in.line_index = static_cast<int>(n);
         in.last_expansion_byte = -1;
         in.at_line_start = false;
@@ -494,9 +581,17 @@ void copier_plan_body(Definition *d, int metachar)
             return;
         }
         plan.references.push_back({i, end - i, found});
+        if (std::find(plan.referenced.begin(), plan.referenced.end(), found) == plan.referenced.end())
+            plan.referenced.push_back(found);
         after_last_reference = end;
         i = end - 1;   // the character after the name is read again
     }
     plan.ends_with_newline = t.size() > after_last_reference && t.back() == '\n';
+    int delimiters = 0, parameters = 0;
+    for (const DelimiterNode *c = d->delimiters; c; c = c->next)
+        ++delimiters;
+    for (const ParameterNode *p = d->parameters; p; p = p->next)
+        ++parameters;
+    plan.one_argument_each = delimiters == parameters + 1;
     plan.metachar = metachar;
 }

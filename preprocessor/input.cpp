@@ -389,8 +389,9 @@ void include_line_rewrite(int i)
     int p = i;
     int length = 0;
     for (;; ++p) {
-        while (p < nl && b[p] != 'i' && b[p] != 'I' && b[p] != ';')
-            ++p;
+        if (p >= nl)
+            return;
+        p = static_cast<int>(std::strpbrk(b + p, "iI;\n") - b);   // (b[nl] is the first newline)
         if (p >= nl || b[p] == ';')
             return;
         if (!(p == 1 || is_white(static_cast<unsigned char>(b[p - 1]))))
@@ -587,7 +588,7 @@ void store_loop_text(int kind)
     in.read_position = 0;
     int groups = 1;
     if (kind == T_WHILE) {
-        write_at_read_position(scan.metachar);
+        write_at_read_position(scan.metachar);   // WHILE_PREFIX_LENGTH bytes with the keyword
         for (const char *w = "while"; *w; ++w)
             write_at_read_position(*w);
         groups = 2;
@@ -648,7 +649,7 @@ void rewind_loop_text(int kind)
         }
         in.read_position = p;
         walk_group();
-        in.read_position -= 6;
+        in.read_position -= WHILE_PREFIX_LENGTH;
         if (in.read_position < 0)
             in.read_position = 0;
     }

@@ -360,7 +360,7 @@ bool match_delimiter()
     }
     if (matched == d.size() && scan.paren_depth == 0)
         return true;
-    if (matched > 1 && scan.pattern_kind != 1) {
+    if (matched > 1 && scan.pattern_kind != DELIMITER_BLANK) {
         for (size_t k = 1; k < matched; ++k)
             unread_char(0);
         scan.token_text.resize(start + 1);
@@ -390,7 +390,7 @@ int scan_pattern_argument()
 {
     for (;;) {
         int r;
-        if (scan.pattern_kind == 3) {
+        if (scan.pattern_kind == DELIMITER_LITERAL) {
             int first = scan.pattern_delimiter.empty() ? -2 : static_cast<unsigned char>(scan.pattern_delimiter[0]);
             r = read_argument_chars([first](int ch) { return ch == first; });
             if (r != 1)
@@ -399,7 +399,7 @@ int scan_pattern_argument()
             r = read_argument_chars([](int ch) { return is_white(ch); });
             if (r != 1)
                 return r;
-            if (scan.pattern_kind == 1 || scan.current_char == -1)
+            if (scan.pattern_kind == DELIMITER_BLANK || scan.current_char == -1)
                 return 1;
             count_newline(scan.current_char);
             int ch = read_current();
@@ -697,7 +697,7 @@ static int scan_token()
             if (scan.while_pending) {
                 store_loop_text(T_WHILE);
                 scan.expression_mode = true;
-                in.read_position = 6;
+                in.read_position = WHILE_PREFIX_LENGTH;
             } else {
                 store_loop_text(T_REPEAT);
                 in.read_position = 0;

@@ -33,12 +33,13 @@ struct TextLine {
 struct ParameterNode {
     std::string name;
     std::string argument;          // the argument text of the latest call
-    unsigned long no_symbol_since = 0;   // symbol_generation at which no symbol had this name
+    unsigned long no_symbol_since = 0;   // symbol_generation at which no symbol had this name (see symbols.cpp)
     ParameterNode *next = nullptr;
 };
 
 // What ends an argument of a call pattern.
 enum DelimiterKind {
+    DELIMITER_NONE = 0,         // the pattern ends without one (read_delimiter only)
     DELIMITER_BLANK = 1,        // white space
     DELIMITER_IDENTIFIER = 2,   // a word (white space around it is passed over)
     DELIMITER_LITERAL = 3,      // a text of other characters, matched as it is
@@ -69,8 +70,10 @@ struct BodyPlan {
     int metachar = -1;             // the metacharacter it was made for; -1: read back as usual
     std::string text;              // the body's lines as one text
     std::vector<BodyReference> references;
+    std::vector<ParameterNode *> referenced;   // the parameters referred to, each once
     int newlines = 0;              // newlines in text
     bool ends_with_newline = false;   // the text after the last reference ends with a newline
+    bool one_argument_each = false;   // the pattern has one delimiter more than parameters
 };
 
 struct Definition {
@@ -92,7 +95,7 @@ struct Symbols {
     Definition *macro_list = nullptr;
     char name_buffer[32] = {};
     int local_counter = 0;
-    unsigned long symbol_generation = 1;   // counts the entries installed
+    unsigned long symbol_generation = 1;   // counts the entries installed (a cache counter: see symbols.cpp)
 };
 extern Symbols sym;
 
@@ -104,6 +107,8 @@ Symbol *lookup_keyword(const char *text);
 Symbol *install_symbol(const char *text, int token, int argument_delimiter, int32_t value);
 bool check_identifier();
 Definition *find_definition(const char *text);
+// find_definition for the name that name_buffer holds already normalised.
+Definition *find_definition_in_buffer();
 // The definition's name in a copy that lives for the whole run (one per distinct name): what the
 // macro stack keeps for an interrupted expansion. The empty text for a record without a name.
 const char *kept_definition_name(Definition *d);
