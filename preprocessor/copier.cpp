@@ -231,6 +231,16 @@ void write_direct_expansion(Definition *d)
         in.at_line_start = plan.ends_with_newline;
 }
 
+// A call at source level begins: the pool is marked for it, the scanner goes to call mode.
+void begin_source_call()
+{
+    pool_release();
+    pool_mark();
+    scan.call_mode = true;
+    scan.delimiter = ' ';
+    reset_token_state();
+}
+
 // True when the simple call just checked can be taken by take_planned_call: one argument for
 // each parameter, none of them led by a form feed, nothing in the result text to join the first,
 // and a body that can be expanded directly.
@@ -248,11 +258,7 @@ bool planned_call_fits(const SimpleCall &call)
 void take_planned_call(Symbol *e, const SimpleCall &call)
 {
     Definition *d = call.definition;
-    pool_release();
-    pool_mark();
-    scan.call_mode = true;
-    scan.delimiter = ' ';
-    reset_token_state();
+    begin_source_call();
     scan.word_length = static_cast<int>(call.name_length);
     trace_push(call.name, TRACE_CALL);
     scan.token_string = e->name.c_str();
@@ -412,12 +418,8 @@ bool take_simple_call()
         return true;
     }
     Definition *d = call.definition;
-    pool_release();
-    pool_mark();
-    scan.call_mode = true;
-    scan.delimiter = ' ';
+    begin_source_call();
     // The name and the character after it, as the word reader takes them.
-    reset_token_state();
     scan.token_text = name;
     scan.word_length = static_cast<int>(scan.token_text.size());
     skip_line_bytes(scan.word_length + 1);
