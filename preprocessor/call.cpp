@@ -181,11 +181,16 @@ void reference_other(const char *name)
 // Until the nested pieces open at that point have ended (the macro stack is empty again), no
 // further piece is begun and nothing more is reported: a body that calls itself twice would
 // otherwise retry the second call on every level on the way back, doubling the work per level.
+// After error 15 (state stack or call trace full) likewise, until the expansion file has been
+// left: a call whose arguments run on behind the ends of bodies (a recursive macro with a
+// delimiter after its parameter) leaves the stacks full while the macro stack stays low.
 bool macro_stack_has_room(int entries)
 {
     if (!in.reading_expansion || cs.macro.top == 0)
         cs.macro_overflowed = false;
-    if (cs.macro_overflowed)
+    if (!in.reading_expansion)
+        cs.input_overflowed = false;
+    if (cs.macro_overflowed || cs.input_overflowed)
         return false;
     if (!in.reading_expansion || cs.macro.top + entries <= static_cast<int>(std::size(cs.macro.slots)))
         return true;

@@ -160,6 +160,7 @@ bool can_expand_directly(const Definition *d, bool check_arguments)
 void begin_direct_expansion(Definition *d)
 {
     cs.macro_overflowed = false;
+    cs.input_overflowed = false;
     cs.include_entered = true;
     cs.expansion_depth += 1;
     trace_set_top_kind(TRACE_EXPANSION);
@@ -223,6 +224,19 @@ void write_direct_expansion(Definition *d)
             std::memcpy(sym.name_buffer, last.c_str(), last.size() + 1);
         cs.trace.slots[cs.trace.top] = 0;
         cs.trace.slots[cs.trace.top + 1] = TRACE_CALL;
+        // Each reference, a call at the outermost level, releases the pool, marks it and
+        // releases it again at its end. Once that leaves the pool as it found it, the
+        // references after it would too.
+        for (size_t k = 0; k < plan.references.size(); ++k) {
+            const int top = pool.mark_top, block = pool.block_index;
+            const size_t used = pool.used;
+            const char *file = pool.mark_file;
+            pool_release();
+            pool_mark();
+            pool_release();
+            if (pool.mark_top == top && pool.block_index == block && pool.used == used && pool.mark_file == file)
+                break;
+        }
         scan.delimiter = ' ';
         scan.call_started = false;
         scan.previous_token = T_NO_ARGUMENTS;
@@ -355,7 +369,7 @@ bool copier_in_plain_text_mode()
 bool take_parameter_reference()
 {
     if (!in.reading_expansion || in.raw_expansion_read || in.writing_expansion || !cs.current_expansion ||
-        cs.include_entered || cs.macro_overflowed || cs.macro.top + 2 > STACK_SIZE ||
+        cs.include_entered || cs.macro_overflowed || cs.input_overflowed || cs.macro.top + 2 > STACK_SIZE ||
         cs.trace.top + 2 > STACK_SIZE || !copier_in_plain_text_mode())
         return false;
     // The name and the character after it, as next_char would deliver them from this piece.
@@ -390,6 +404,8 @@ bool take_parameter_reference()
     std::memcpy(copier.traced_name, name, sizeof name);
     cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(copier.traced_name);
     cs.trace.slots[cs.trace.top++] = TRACE_CALL;
+    pool_release();   // as a call at the outermost level begins
+    pool_mark();
     insert_argument(cs.parameter_index);
     finish_source_call();   // its result is empty
     scan.delimiter = ' ';

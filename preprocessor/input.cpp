@@ -127,6 +127,9 @@ bool refill_text_reader(TextReader *r)
     r->index = 0;
     r->stops_known = false;
     if (r->length == 0) {
+        // A file that cannot be read to its end is not a short file: the run fails, naming it.
+        if (std::ferror(r->file))
+            fatal_error(ERR_CANNOT_OPEN_SOURCE, in.current_file_name);
         r->at_end = true;
         return false;
     }
@@ -473,6 +476,7 @@ void open_expansion_file()
     in.appended_pieces.clear();
     in.stream_position = 0;
     in.expansion_open = true;
+    cs.trace_base = cs.trace.top;
 }
 
 void remove_expansion_file()
@@ -556,6 +560,7 @@ void leave_expansion_file()
     in.reading_expansion = false;
     scan.exit_pending = false;
     remove_expansion_file();
+    trace_drop_expansions(cs.trace_base);
     if (cs.current_expansion) {
         end_expansion(cs.current_expansion);
         cs.current_expansion = nullptr;
@@ -732,6 +737,16 @@ bool open_files_checked(bool include)
 
 void open_files(bool include) { open_files_checked(include); }
 
+// True when the reader's file is the destination being written (a regular file, by device and
+// inode): reading it would read the output back as it grows, without end.
+static bool is_destination(const TextReader *r)
+{
+    struct stat include_status, destination_status;
+    return out.file && fstat(fileno(r->file), &include_status) == 0 &&
+           fstat(fileno(out.file), &destination_status) == 0 && S_ISREG(include_status.st_mode) &&
+           include_status.st_dev == destination_status.st_dev && include_status.st_ino == destination_status.st_ino;
+}
+
 int push_include(const char *name)
 {
     TextReader *saved_file = in.input_file;
@@ -743,6 +758,12 @@ int push_include(const char *name)
         gram.error_reported = false;
         in.input_file = saved_file;
         return 0;
+    }
+    if (is_destination(in.input_file)) {
+        close_text_reader(in.input_file);
+        in.current_file_name = saved_name;
+        in.input_file = saved_file;
+        fatal_error(ERR_IDENTICAL_FILES);
     }
     if (in.file_stack.size() >= static_cast<size_t>(INCLUDE_LEVELS)) {
         close_text_reader(in.input_file);

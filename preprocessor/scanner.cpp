@@ -369,11 +369,14 @@ bool match_delimiter()
 }
 
 // Reads characters of a pattern argument until stop(ch); 1 at the stop, 0 for a call, -1 unbalanced.
+// The end of input before the stop leaves the call unfinished: fatal, as reading on would be.
 template <typename Stop> int read_argument_chars(Stop stop)
 {
     for (;;) {
         int ch = read_current();
-        if (ch == -1 || stop(ch))
+        if (ch == -1)
+            fatal_error(ERR_PREMATURE_EOF);
+        if (stop(ch))
             return 1;
         track_paren(ch);
         if (scan.paren_depth < 0)
@@ -399,7 +402,7 @@ int scan_pattern_argument()
             r = read_argument_chars([](int ch) { return is_white(ch); });
             if (r != 1)
                 return r;
-            if (scan.pattern_kind == DELIMITER_BLANK || scan.current_char == -1)
+            if (scan.pattern_kind == DELIMITER_BLANK)
                 return 1;
             count_newline(scan.current_char);
             int ch = read_current();
@@ -408,9 +411,9 @@ int scan_pattern_argument()
                 scan.token_text += static_cast<char>(ch);
                 ch = read_current();
             }
+            if (ch == -1)
+                fatal_error(ERR_PREMATURE_EOF);   // the identifier that ends the argument never came
         }
-        if (scan.current_char == -1)
-            return 1;
         size_t end = scan.token_text.size();
         if (match_delimiter()) {
             scan.token_text.resize(end);

@@ -6,10 +6,22 @@
 
 CallStacks cs;
 
+// Error 15 is reported once: until the expansions open at that point have ended, nothing more
+// is reported and no expansion is begun (see macro_stack_has_room).
+static void report_overflow(const WordStack &s)
+{
+    if (s.overflow_error == ERR_INPUT_STACK_OVERFLOW) {
+        if (cs.input_overflowed)
+            return;
+        cs.input_overflowed = true;
+    }
+    report_error(s.overflow_error);
+}
+
 bool stack_push(WordStack &s, intptr_t v)
 {
     if (s.top >= STACK_SIZE) {
-        report_error(s.overflow_error);
+        report_overflow(s);
         return false;
     }
     s.is_text[s.top] = false;
@@ -55,7 +67,7 @@ intptr_t stack_pop(WordStack &s)
 void trace_push(const char *name, int kind)
 {
     if (cs.trace.top + 2 > STACK_SIZE) {
-        report_error(cs.trace.overflow_error);
+        report_overflow(cs.trace);
         return;
     }
     // Each slot keeps its name in a string of its own that is reused, so a call allocates nothing.
@@ -93,6 +105,29 @@ void trace_clear()
     while (cs.trace.top >= 2)
         trace_pop_pair();
     cs.trace.top = 0;
+}
+
+void trace_drop_expansions(int base)
+{
+    int kept = base < 0 ? 0 : base & ~1;
+    for (int r = kept; r + 1 < cs.trace.top; r += 2) {
+        if (cs.trace.slots[r + 1] == TRACE_EXPANSION)
+            continue;
+        if (r != kept) {
+            // A name kept in its slot's own string moves with the pair.
+            std::string &from = cs.trace_names[r / 2];
+            if (reinterpret_cast<const char *>(cs.trace.slots[r]) == from.c_str()) {
+                cs.trace_names[kept / 2].swap(from);
+                cs.trace.slots[kept] = reinterpret_cast<intptr_t>(cs.trace_names[kept / 2].c_str());
+            } else {
+                cs.trace.slots[kept] = cs.trace.slots[r];
+            }
+            cs.trace.slots[kept + 1] = cs.trace.slots[r + 1];
+        }
+        kept += 2;
+    }
+    if (kept < cs.trace.top)
+        cs.trace.top = kept;
 }
 
 void state_stack_clear() { cs.state.top = 0; }

@@ -36,7 +36,9 @@ struct CallStacks {
     bool include_entered = false;
     bool keep_position = false;
     bool macro_overflowed = false;   // error 14 was reported; the pieces open then still unwind
+    bool input_overflowed = false;   // error 15 was reported; the expansions open then still unwind
     std::string trace_names[STACK_SIZE / 2];    // the names the call trace's pairs point to
+    int trace_base = 0;              // the call trace's height when the expansion file was opened
 };
 extern CallStacks cs;
 
@@ -57,5 +59,9 @@ void trace_pop_pair();
 void trace_set_top_kind(int kind);
 int trace_top_kind();
 void trace_clear();
+// Drops the expansion pairs at or above height `base`, keeping the others in order: when the
+// expansion file is left, no expansion begun in it is open any more, but the pair of one whose
+// body ended while a call begun in it was still reading its arguments is still there.
+void trace_drop_expansions(int base);
 // Empties the state stack (error recovery).
 void state_stack_clear();

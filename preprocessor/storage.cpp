@@ -7,7 +7,6 @@
 
 #include "diag.h"
 #include "input.h"
-#include "stacks.h"
 #include "symbols.h"
 
 Pool pool;
@@ -98,22 +97,32 @@ static int mark_pop()
     return pool.mark_stack[--pool.mark_top];
 }
 
+// Marks and releases are taken at each call at the grammar's outermost level, also while a macro's
+// text is read: such a call is complete before the next begins, and what it needs later lives on
+// the heap or in the expansion file. So a body that ends with a call of itself, which reads on
+// without end, runs in the same pool space call after call.
 void pool_mark()
 {
-    if (cs.current_expansion)
-        return;
     pool.mark_file = in.current_file_name;
     pool.mark_saved_block = pool.block_index;
     pool.mark_saved_used = static_cast<int>(pool.used);
+    const int top = pool.mark_top;
     mark_push(pool.block_index);
     mark_push(static_cast<int>(pool.used));
+    if (pool.mark_top == top + 2)
+        pool.pair_file[top / 2] = pool.mark_file;
 }
 
 void pool_release()
 {
-    if (cs.current_expansion || !pool.mark_file)
+    if (!pool.mark_file)
         return;
-    if (!in.current_file_name || std::strcmp(pool.mark_file, in.current_file_name) != 0)
+    // A release inside an include file does not undo a mark taken in another file. The file is
+    // the one of the mark the release would undo: compared with the latest mark's instead, each
+    // include call would leave its mark behind when the includer's next call comes, and a
+    // source that includes a few thousand files would fill the mark stack.
+    const char *file = pool.mark_top >= 2 ? pool.pair_file[pool.mark_top / 2 - 1] : pool.mark_file;
+    if (!in.current_file_name || !file || std::strcmp(file, in.current_file_name) != 0)
         return;
     pool.mark_saved_used = mark_pop();
     pool.mark_saved_block = mark_pop();

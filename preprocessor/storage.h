@@ -19,6 +19,7 @@ struct Pool {
     uint16_t mark_stack[10000] = {};
     int mark_top = 0;
     const char *mark_file = nullptr; // current file name at the latest mark (the pointer, not a copy)
+    const char *pair_file[5000] = {};   // the current file name when each pair was pushed
     int mark_saved_block = 0;
     int mark_saved_used = 0;
 };

@@ -65,20 +65,52 @@ TEST_F(PoolTest, ReleaseAfterMarkHandsOutTheSameAddressesAgain)
     EXPECT_EQ(pool_alloc(50), first);
 }
 
-TEST_F(PoolTest, ReleaseIsRefusedDuringAnExpansionOrInAnotherFile)
+TEST_F(PoolTest, ReleaseIsRefusedInAnotherFile)
 {
     static char name_b[] = "b.inc";
     pool_mark();
     pool_alloc(100);
     size_t used = pool.used;
-    Definition *some = reinterpret_cast<Definition *>(&used);
-    cs.current_expansion = some;
-    pool_release();
-    EXPECT_EQ(pool.used, used);
-    cs.current_expansion = nullptr;
     in.current_file_name = name_b;
     pool_release();
     EXPECT_EQ(pool.used, used);
+}
+
+// An include call marks in the includer and ends in the include file, where the release is
+// refused; the includer's next call undoes that mark, not the include file's latest one.
+TEST_F(PoolTest, TheIncludersNextReleaseUndoesTheIncludeCallsMark)
+{
+    static char name_b[] = "b.inc";
+    const char *name_a = in.current_file_name;
+    for (int round = 0; round < 3; ++round) {
+        pool_release();
+        pool_mark();                   // the include call, in a.a51
+        in.current_file_name = name_b;
+        pool_release();                // its end, in b.inc: refused
+        pool_release();                // a call in b.inc: refused as well
+        pool_mark();
+        pool_alloc(3000);
+        pool_release();                // its end
+        EXPECT_EQ(pool.block_index, 0);
+        in.current_file_name = name_a;
+    }
+    pool_release();
+    EXPECT_EQ(pool.mark_top, 0);
+}
+
+// Calls read from a macro's text release what they took as well (a body that calls itself at
+// its end would otherwise fill the pool call after call).
+TEST_F(PoolTest, ReleaseDuringAnExpansionGivesBackTheStorage)
+{
+    size_t used = 0;
+    cs.current_expansion = reinterpret_cast<Definition *>(&used);
+    pool_mark();
+    used = pool.used;
+    pool_alloc(5000);
+    pool_release();
+    EXPECT_EQ(pool.block_index, 0);
+    EXPECT_EQ(pool.used, used);
+    cs.current_expansion = nullptr;
 }
 
 TEST_F(PoolTest, ReleaseWithAnEmptyMarkStackGoesBackToBlockZero)

@@ -1,0 +1,3 @@
+a
+$INCLUDE(/proc/self/mem)
+b

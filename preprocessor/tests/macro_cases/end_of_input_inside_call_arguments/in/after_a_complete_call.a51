@@ -1,0 +1,2 @@
+%*DEFINE(d(n)) (MOV R7,#%n)
+start: %d(10) %d(11
