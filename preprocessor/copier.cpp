@@ -51,10 +51,10 @@ void make_run_table()
     copier.table_metachar = scan.metachar;
 }
 
-bool is_plain_delimiter(const DelimiterNode *c)
+bool is_plain_delimiter(const DelimiterNode *c, int metachar = scan.metachar)
 {
     return c->kind == DELIMITER_LITERAL && c->text.size() == 1 && c->text[0] != '\0' &&
-           c->text[0] != scan.metachar && !is_white(static_cast<unsigned char>(c->text[0]));
+           c->text[0] != metachar && !is_white(static_cast<unsigned char>(c->text[0]));
 }
 
 // The guards of a simple call beyond plain text mode (see copier.h).
@@ -107,13 +107,15 @@ Symbol *simple_call_ahead(SimpleCall &call)
     if (!d || !d->parameters)
         return nullptr;
     const DelimiterNode *c = d->delimiters;
-    if (!c || !c->next || !is_plain_delimiter(c) || static_cast<unsigned char>(c->text[0]) != b[n])
+    // A plan made for this metacharacter knows whether every delimiter is a plain one.
+    const bool plain_pattern = d->plan.metachar == scan.metachar && d->plan.plain_delimiters;
+    if (!c || !c->next || !(plain_pattern || is_plain_delimiter(c)) || static_cast<unsigned char>(c->text[0]) != b[n])
         return nullptr;
     const unsigned char *q = b + n + 1;
     call.arguments = 0;
     call.form_feed_first = false;
     for (c = c->next; c; c = c->next) {
-        if (!is_plain_delimiter(c))
+        if (!plain_pattern && !is_plain_delimiter(c))
             return nullptr;
         const unsigned char stop = static_cast<unsigned char>(c->text[0]);
         call.form_feed_first = call.form_feed_first || *q == FORM_FEED;
@@ -536,7 +538,8 @@ void copy_source_lines(int &pending)
         if (from[0] == '$' || meta < r->index) {
             // An include control may stand in the line, or a call: its text before the
             // metacharacter, and the rest the byte-wise way.
-            copy_line_rest(pending);
+            if (from[0] != scan.metachar)
+                copy_line_rest(pending);
             return;
         }
         // And what reading its bytes one by one leaves.
@@ -606,8 +609,11 @@ void copier_plan_body(Definition *d, int metachar)
     }
     plan.ends_with_newline = t.size() > after_last_reference && t.back() == '\n';
     int delimiters = 0, parameters = 0;
-    for (const DelimiterNode *c = d->delimiters; c; c = c->next)
+    plan.plain_delimiters = true;
+    for (const DelimiterNode *c = d->delimiters; c; c = c->next) {
         ++delimiters;
+        plan.plain_delimiters = plan.plain_delimiters && is_plain_delimiter(c, metachar);
+    }
     for (const ParameterNode *p = d->parameters; p; p = p->next)
         ++parameters;
     plan.one_argument_each = delimiters == parameters + 1;

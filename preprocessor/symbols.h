@@ -74,6 +74,7 @@ struct BodyPlan {
     int newlines = 0;              // newlines in text
     bool ends_with_newline = false;   // the text after the last reference ends with a newline
     bool one_argument_each = false;   // the pattern has one delimiter more than parameters
+    bool plain_delimiters = false;    // each delimiter is one character, neither white nor metachar
 };
 
 struct Definition {
