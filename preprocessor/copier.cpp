@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "call.h"
 #include "grammar.h"
@@ -138,9 +139,11 @@ Symbol *simple_call_ahead(SimpleCall &call)
 // reference through take_parameter_reference and meet nothing else but plain text.
 bool can_expand_directly(const Definition *d, bool check_arguments)
 {
+    // The references' marks of the pool must fit, or their report would come after the body.
     if (!d || d->plan.metachar != scan.metachar || d->locals || scan.literal_mode || in.reading_expansion ||
         in.writing_expansion || cs.macro.top != 0 || cs.trace.top + 2 > STACK_SIZE || out.marker_pending ||
-        in.expansion_newlines < 0 || in.expansion_newlines + d->plan.newlines > INT16_MAX)
+        in.expansion_newlines < 0 || in.expansion_newlines + d->plan.newlines > INT16_MAX ||
+        pool.mark_top + 2 > static_cast<int>(std::size(pool.mark_stack)))
         return false;
     // Arguments are read as plain text: no call and no newline in them, and none begins with a
     // form feed (after an argument's NUL that marks the end of a copied include file).
@@ -263,8 +266,9 @@ void begin_source_call()
 bool planned_call_fits(const SimpleCall &call)
 {
     const Definition *d = call.definition;
+    // (The call's own trace pair is not pushed yet: the references need room above it.)
     return d->plan.one_argument_each && call.arguments <= PLANNED_ARGUMENTS && !call.form_feed_first &&
-           !*result_text() && can_expand_directly(d, false);
+           !*result_text() && cs.trace.top + 4 <= STACK_SIZE && can_expand_directly(d, false);
 }
 
 // A simple call (see simple_call_ahead) whose body is expanded directly: what begin_call,
@@ -403,11 +407,11 @@ bool take_parameter_reference()
     unread_char(scan.current_char);  // ...which is read again after the argument
     // The call is traced while the reader moves to the argument (nothing in between calls the
     // scanner again, so one buffer can hold the name).
+    pool_release();   // as a call at the outermost level begins
+    pool_mark();
     std::memcpy(copier.traced_name, name, sizeof name);
     cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(copier.traced_name);
     cs.trace.slots[cs.trace.top++] = TRACE_CALL;
-    pool_release();   // as a call at the outermost level begins
-    pool_mark();
     insert_argument(cs.parameter_index);
     finish_source_call();   // its result is empty
     scan.delimiter = ' ';
