@@ -39,6 +39,12 @@ struct TextCopier {
     bool ends_run[256] = {};
     int table_metachar = -1;
     char traced_name[32] = {};
+    // The name of the simple call taken last, as written, and the entry its lookup found while
+    // the symbol table had last_generation entries (no entry is ever removed, so the same
+    // spelling finds the same entry until the next is installed).
+    char last_name[32] = {};
+    Symbol *last_symbol = nullptr;
+    unsigned long last_generation = 0;
 };
 TextCopier copier;
 
@@ -101,7 +107,19 @@ Symbol *simple_call_ahead(SimpleCall &call)
     std::memcpy(name, b, n);
     name[n] = '\0';
     call.name_length = n;
-    Symbol *e = lookup_symbol(name);
+    Symbol *e;
+    if (copier.last_symbol && copier.last_generation == sym.symbol_generation &&
+        std::memcmp(copier.last_name, name, n + 1) == 0) {
+        e = copier.last_symbol;   // what lookup_symbol gives, and leaves in the name buffer
+        std::memcpy(sym.name_buffer, e->name.c_str(), e->name.size() + 1);
+    } else {
+        e = lookup_symbol(name);
+        if (e) {
+            std::memcpy(copier.last_name, name, n + 1);
+            copier.last_symbol = e;
+            copier.last_generation = sym.symbol_generation;
+        }
+    }
     if (!e || e->token != T_MACRO_NAME || e->argument_delimiter)
         return nullptr;
     d = find_definition_in_buffer();   // (the buffer holds e's name)
