@@ -70,7 +70,7 @@ void split_text(const std::string &text, const std::string &delimiter, int kind,
 {
     size_t n = text.size();
     size_t i = 0;
-    if (kind == 3) {
+    if (kind == DELIMITER_LITERAL) {
         size_t at = delimiter.empty() ? std::string::npos : text.find(delimiter);
         if (at == std::string::npos) {
             first = text;
@@ -80,7 +80,7 @@ void split_text(const std::string &text, const std::string &delimiter, int kind,
         }
         return;
     }
-    if (kind == 1) {
+    if (kind == DELIMITER_BLANK) {
         while (i < n && !is_white(static_cast<unsigned char>(text[i])))
             ++i;
         first = text.substr(0, i);

@@ -78,17 +78,17 @@ void begin_argument(Definition *d, int n)
     DelimiterNode *c = delimiter_at(d, n);
     if (!c || !c->next) {
         // n is beyond the last parameter: the arguments are complete.
-        if (scan.pattern_kind == 1)
+        if (scan.pattern_kind == DELIMITER_BLANK)
             unread_char(scan.current_char);   // the white space that ended the last one is read again
         scan.pending_token = T_ARGUMENTS_END;
         return;
     }
-    if (scan.pattern_kind == 1 && n > 1)
+    if (scan.pattern_kind == DELIMITER_BLANK && n > 1)
         count_newline(scan.current_char);     // the white space that ended the previous argument
     scan.pattern_delimiter = c->next->text;
     scan.pattern_kind = c->next->kind;
     switch (c->kind) {
-    case 1:
+    case DELIMITER_BLANK:
         skip_blanks();
         break;
     default:
@@ -98,7 +98,7 @@ void begin_argument(Definition *d, int n)
         }
         // (For n > 1 the previous argument's scan has consumed this delimiter.) White space
         // after an identifier delimiter separates it from the argument, as in MATCH.
-        if (c->kind == 2 && scan.pending_token != T_ERROR)
+        if (c->kind == DELIMITER_IDENTIFIER && scan.pending_token != T_ERROR)
             skip_blanks();
         break;
     }

@@ -141,6 +141,7 @@ static void report_destination_failure()
 
 void check_destination()
 {
+    flush_output();   // what the buffer holds is written, so that a failure shows now
     if (!out.file || !std::ferror(out.file))
         return;
     out.write_failed = true;

@@ -119,21 +119,27 @@ TextReader *open_text_reader(const char *name)
     return r;
 }
 
+bool refill_text_reader(TextReader *r)
+{
+    if (r->at_end)
+        return false;
+    r->length = std::fread(r->buffer, 1, sizeof r->buffer, r->file);
+    r->index = 0;
+    r->stops_known = false;
+    if (r->length == 0) {
+        // A file that cannot be read to its end is not a short file: the run fails, naming it.
+        if (std::ferror(r->file))
+            fatal_error(ERR_CANNOT_OPEN_SOURCE, in.current_file_name);
+        r->at_end = true;
+        return false;
+    }
+    return true;
+}
+
 static int reader_byte(TextReader *r)
 {
-    if (r->index == r->length) {
-        if (r->at_end)
-            return -1;
-        r->length = std::fread(r->buffer, 1, sizeof r->buffer, r->file);
-        r->index = 0;
-        if (r->length == 0) {
-            // A file that cannot be read to its end is not a short file: the run fails, naming it.
-            if (std::ferror(r->file))
-                fatal_error(ERR_CANNOT_OPEN_SOURCE, in.current_file_name);
-            r->at_end = true;
-            return -1;
-        }
-    }
+    if (r->index == r->length && !refill_text_reader(r))
+        return -1;
     return r->buffer[r->index++];
 }
 
@@ -234,7 +240,6 @@ int read_next_char()
         if (in.at_line_start && ch == '$')
             in.include_line = true;
         in.at_line_start = false;
-        in.chars_delivered += 1;
         return ch;
     }
 
@@ -254,7 +259,6 @@ int read_next_char()
     if (in.include_line && in.line_index == in.blank_start)
         blank_include_text();
     in.at_line_start = false;
-    in.chars_delivered += 1;
     return ch;
 }
 
@@ -388,8 +392,9 @@ void include_line_rewrite(int i)
     int p = i;
     int length = 0;
     for (;; ++p) {
-        while (p < nl && b[p] != 'i' && b[p] != 'I' && b[p] != ';')
-            ++p;
+        if (p >= nl)
+            return;
+        p = static_cast<int>(std::strpbrk(b + p, "iI;\n") - b);   // (b[nl] is the first newline)
         if (p >= nl || b[p] == ';')
             return;
         if (!(p == 1 || is_white(static_cast<unsigned char>(b[p - 1]))))
@@ -588,7 +593,7 @@ void store_loop_text(int kind)
     in.read_position = 0;
     int groups = 1;
     if (kind == T_WHILE) {
-        write_at_read_position(scan.metachar);
+        write_at_read_position(scan.metachar);   // WHILE_PREFIX_LENGTH bytes with the keyword
         for (const char *w = "while"; *w; ++w)
             write_at_read_position(*w);
         groups = 2;
@@ -649,7 +654,7 @@ void rewind_loop_text(int kind)
         }
         in.read_position = p;
         walk_group();
-        in.read_position -= 6;
+        in.read_position -= WHILE_PREFIX_LENGTH;
         if (in.read_position < 0)
             in.read_position = 0;
     }
@@ -726,6 +731,7 @@ bool open_files_checked(bool include)
         in.current_line = 0;
         fatal_error(ERR_CANNOT_OPEN_OUTPUT, in.destination_name);
     }
+    begin_destination();
     return true;
 }
 

@@ -18,45 +18,54 @@
 struct TextReader {
     FILE *file = nullptr;
     unsigned char buffer[65536];
-    size_t length = 0;
-    size_t index = 0;
-    bool at_end = false;
+    size_t length = 0;          // bytes in buffer
+    size_t index = 0;           // the next byte to deliver
+    bool at_end = false;        // the file has no more bytes
+    // Kept by the text copier (copy_source_lines) while the buffer's contents stay: where the next
+    // NUL, carriage return, form feed and metacharacter (stop_metachar) lie, from index on.
+    bool stops_known = false;
+    int stop_metachar = 0;
+    size_t next_stop[4] = {};
 };
 
 constexpr int LINE_PIECE = 255;          // characters of a line delivered at most at once
 constexpr int LINE_BUFFER_SIZE = 560;    // a line, its NUL and the appended include call
 constexpr int INCLUDE_LEVELS = 32;
 
+// Length of the "%while" (metacharacter and keyword) that store_loop_text writes before a WHILE
+// loop's condition: reading the loop starts behind it, and a rewind goes back over it.
+constexpr int WHILE_PREFIX_LENGTH = 6;
+
+// The scanner's input: set here in input.cpp unless the comment names another writer.
 struct Input {
     // source side
-    TextReader *input_file = nullptr;
-    const char *current_file_name = nullptr;   // heap string
-    int16_t current_line = 0;
-    const char *destination_name = nullptr;
-    char line_buffer[LINE_BUFFER_SIZE] = {};
-    int line_index = 0;
-    bool at_line_start = false;
-    bool include_line = false;
-    int blank_start = 0, blank_end = 0;
-    bool include_popped = false;
+    TextReader *input_file = nullptr;           // the file being read (main source or include file)
+    const char *current_file_name = nullptr;    // its name, as keep_file_name keeps it
+    int16_t current_line = 0;                   // its line number, for markers and reports
+    const char *destination_name = nullptr;     // the output file's name (command line or made from the source's)
+    char line_buffer[LINE_BUFFER_SIZE] = {};    // the current line piece, NUL-ended; include_line_rewrite appends to it
+    int line_index = 0;                         // the next character of line_buffer to deliver
+    bool at_line_start = false;                 // nothing of the current line was delivered yet (a '$' there starts a control)
+    bool include_line = false;                  // the line holds an include control, rewritten into a call
+    int blank_start = 0, blank_end = 0;         // the control's text in line_buffer, blanked when reading reaches it
+    bool include_popped = false;                // an include file just ended (the scanner then goes on in the includer)
     std::vector<TextReader *> file_stack;       // the includers' streams (at most 32)
     struct SavedInclude { int16_t expansion_newlines; int16_t line; const char *name; };
-    std::vector<SavedInclude> include_value_stack;
+    std::vector<SavedInclude> include_value_stack;   // the includers' counters and names, beside file_stack
 
     // expansion side
-    bool expansion_open = false;
+    bool expansion_open = false;                // the expansion file exists
     std::vector<unsigned char> expansion;       // the expansion file's bytes
     std::vector<unsigned char> newline_count;   // per byte: how reading counted a newline there (1 line, 2 absorbed)
     long stream_position = 0;                   // the stream's own position
-    bool reading_expansion = false;
-    bool writing_expansion = false;
-    long read_position = 0;
-    long outer_end = 0;
-    bool raw_expansion_read = false;
-    int16_t expansion_newlines = 0;
+    bool reading_expansion = false;             // characters come from the expansion file (call.cpp and the scanner set it too)
+    bool writing_expansion = false;             // unread_char writes into the expansion file (call.cpp)
+    long read_position = 0;                     // the next byte of the expansion file to deliver
+    long outer_end = 0;                         // the NUL that ends the outermost piece (0: none set)
+    bool raw_expansion_read = false;            // NULs are delivered as bytes, not piece ends (read_past_nuls)
+    int16_t expansion_newlines = 0;             // newlines of bodies still to read that do not count as source lines (call.cpp adds)
     long last_expansion_byte = -1;              // position of the last byte delivered from the file
-    long outer_blank = -1;
-    unsigned long chars_delivered = 0;          // characters next_char has returned (progress of the input)
+    long outer_blank = -1;                      // the blank written after an outermost body (call.cpp)
     unsigned long pieces_read = 0;              // lines (or pieces of long lines) read from source files
     // Pieces appended at the end of the file, innermost last: the macro stack's height once the
     // piece's entries were pushed, and the piece's first byte. When such a piece has been read,
@@ -85,7 +94,6 @@ inline int next_char()
             if (in.at_line_start && ch == '$')
                 in.include_line = true;
             in.at_line_start = false;
-            in.chars_delivered += 1;
             return ch;
         }
     }
@@ -99,7 +107,6 @@ inline void skip_expansion_bytes(long end)
     if (in.at_line_start && in.expansion[static_cast<size_t>(start)] == '$')
         in.include_line = true;
     in.at_line_start = false;
-    in.chars_delivered += static_cast<unsigned long>(end - start);
     in.last_expansion_byte = end - 1;
     in.read_position = end;
     in.stream_position = end;
@@ -112,7 +119,6 @@ inline void skip_line_bytes(int count)
     in.last_expansion_byte = -1;
     in.line_index += count;
     in.at_line_start = false;
-    in.chars_delivered += static_cast<unsigned long>(count);
 }
 // Steps back over the character c just read; in writing mode, writes c to the expansion file.
 inline void unread_char(int c);
@@ -125,6 +131,14 @@ inline void count_newline(int c)
 }
 void track_paren(int c);
 int read_source_line();
+// Looks for an include control ($INCLUDE(name) or $IC(name)) in the current line from position i
+// on. It assumes a '$' at the line's start: the control word counts right behind position 0 or
+// after white space. read_next_char calls it for a '$' that starts a line, and for a metacharacter
+// in a line not yet known to hold a control (that metacharacter is then delivered as the '$').
+// When a control is found, a made-up "%include(name)" call and a newline are appended behind the
+// line's own newline in line_buffer, so that reading on takes that call after the line, and the
+// control's text is marked for blanking (blank_start, blank_end). A malformed control gives
+// error 25 (ERR_ILLEGAL_INCLUDE).
 void include_line_rewrite(int i);
 void blank_include_text();
 
@@ -180,6 +194,8 @@ void close_all_files();
 
 TextReader *open_text_reader(const char *name);
 int reader_getc(TextReader *r);
+// Fills the reader's buffer anew when it has been read to its end; false at the end of the file.
+bool refill_text_reader(TextReader *r);
 // True when the next byte to read is the NUL that ends the body of an expansion begun inside the
 // expansion file (no blank follows such a body). step_over_body_end then passes that NUL as if it
 // were a blank that ends the word being read, without ending the expansion: stepping the character

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "call.h"
+#include "copier.h"
 #include "diag.h"
 #include "grammar.h"
 #include "result.h"
@@ -205,28 +206,28 @@ const char *read_delimiter(const char *&cursor)
 {
     int kind;
     if (*cursor && !is_white(at(cursor))) {
-        kind = 3;
+        kind = DELIMITER_LITERAL;
     } else if (!*cursor) {
-        kind = 1;
+        kind = DELIMITER_BLANK;
     } else {
         skip_white(cursor);
         if (!*cursor && cs.keep_position)
-            kind = 0;
+            kind = DELIMITER_NONE;
         else if (*cursor == '@') {
             ++cursor;
-            kind = 2;
+            kind = DELIMITER_IDENTIFIER;
         } else
-            kind = 1;
+            kind = DELIMITER_BLANK;
     }
     scan.pattern_kind = kind;
     const char *text = nullptr;
     switch (kind) {
-    case 0:
+    case DELIMITER_NONE:
         return nullptr;
-    case 1:
+    case DELIMITER_BLANK:
         text = pool_copy(" ");
         break;
-    case 2: {
+    case DELIMITER_IDENTIFIER: {
         const char *start = cursor;
         if (is_name_start(at(cursor)))
             while (*cursor && is_name_char(at(cursor)))
@@ -234,7 +235,7 @@ const char *read_delimiter(const char *&cursor)
         text = pool_text(start, static_cast<size_t>(cursor - start));
         break;
     }
-    default:
+    default:   // DELIMITER_LITERAL
         if (at(cursor) != scan.metachar) {
             text = pool_text(cursor, 1);
             ++cursor;
@@ -334,6 +335,7 @@ Definition *define_macro(const char *pattern_name, TextLine *body)
                 pattern.lists.delimiters = nullptr;
                 pattern.lists.locals = nullptr;
                 body = nullptr;
+                copier_plan_body(d, scan.metachar);
             }
         }
     }

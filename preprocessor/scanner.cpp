@@ -13,6 +13,7 @@
 #include <string>
 
 #include "call.h"
+#include "copier.h"
 #include "diag.h"
 #include "grammar.h"
 #include "input.h"
@@ -26,6 +27,14 @@
 
 Scanner scan;
 
+void reset_token_state()
+{
+    scan.token_text.clear();
+    scan.word_text = shared_empty_string;
+    scan.leading_blank_count = 0;
+    scan.word_length = 0;
+}
+
 namespace {
 bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -35,13 +44,10 @@ int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 int read_current() { return scan.current_char = next_char(); }
 
-void reset_token_state()
-{
-    scan.token_text.clear();
-    scan.word_text = shared_empty_string;
-    scan.leading_blank_count = 0;
-    scan.word_length = 0;
-}
+// What copy_text returns when the text copier has taken a call itself (a parameter reference, or
+// a simple macro call at source level): next_token then starts over, as it would for the token
+// after it.
+constexpr int CALL_TAKEN = -2;
 
 // The metacharacter and a digit n: the next n characters are taken literally.
 void escape_chars(int n)
@@ -61,237 +67,6 @@ void escape_chars(int n)
     }
 }
 
-// The text copier takes the most common calls itself (a parameter reference, a simple macro
-// call at source level, a run of plain text). Built with ZARVEX_GRAMMAR_ONLY, everything goes
-// the grammar's way: that build is the reference the shortcuts are tested against.
-#ifdef ZARVEX_GRAMMAR_ONLY
-constexpr bool take_shortcuts = false;
-#else
-constexpr bool take_shortcuts = true;
-#endif
-
-// The text copier's own state: the table of bytes that end a run of plain text (made for the
-// current metacharacter), and the name of the parameter reference being taken (the call trace
-// points to it while the reader moves to the argument).
-struct TextCopier {
-    bool ends_run[256] = {};
-    int table_metachar = -1;
-    char traced_name[32] = {};
-};
-TextCopier copier;
-
-// What copy_text returns when it has taken a call itself (a parameter reference, or a simple
-// macro call at source level): next_token then starts over, as it would for the token after it.
-constexpr int REFERENCE_TAKEN = -2;
-
-bool is_word_char(int c) { return is_letter(c) || is_digit(c) || c == '?' || c == '_'; }
-
-// The name of a parameter of the expansion being read, right after the metacharacter in its text:
-// the most common call of all. It is taken here with the effect the grammar's way has (the word
-// is read and its end stepped back, the call is traced, the reader jumps to the argument, and
-// the call ends with an empty result), without handing its tokens to the parser. Anything that
-// could take another way goes the grammar's way: a name that is also a symbol (a keyword or a
-// macro), one that ends with a piece of the expansion file or is too long, any mode but plain
-// text, and stacks so full that the reference would report an overflow.
-bool take_parameter_reference()
-{
-    if (!in.reading_expansion || in.raw_expansion_read || in.writing_expansion || !cs.current_expansion ||
-        cs.include_entered || cs.macro_overflowed || cs.macro.top + 2 > 256 || cs.trace.top + 2 > 256 ||
-        scan.pattern_argument_mode || scan.expression_mode || scan.starred_definition || scan.append_blank ||
-        scan.open_paren_token || scan.exit_pending || scan.if_tail || scan.pending_token)
-        return false;
-    // The name and the character after it, as next_char would deliver them from this piece.
-    const long start = in.read_position;
-    const long size = static_cast<long>(in.expansion.size());
-    auto plain = [size](long q) { return q >= 0 && q < size && q != in.outer_end && in.expansion[static_cast<size_t>(q)] != 0; };
-    if (!plain(start) || !is_letter(in.expansion[static_cast<size_t>(start)]))
-        return false;
-    long end = start;
-    while (plain(end) && is_word_char(in.expansion[static_cast<size_t>(end)]))
-        ++end;
-    char name[32];
-    if (!plain(end) || end - start >= static_cast<long>(sizeof name) - 1)
-        return false;
-    std::memcpy(name, &in.expansion[static_cast<size_t>(start)], static_cast<size_t>(end - start));
-    name[end - start] = '\0';
-
-    const int saved_index = cs.parameter_index;
-    char saved_buffer[sizeof sym.name_buffer];
-    std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
-    ParameterNode *p = find_parameter(cs.current_expansion, name);
-    if (!p || !parameter_is_no_symbol(p)) {
-        cs.parameter_index = saved_index;
-        std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
-        return false;
-    }
-    skip_expansion_bytes(end + 1);   // the name and the character after it...
-    scan.current_char = in.expansion[static_cast<size_t>(end)];
-    unread_char(scan.current_char);  // ...which is read again after the argument
-    // The call is traced while the reader moves to the argument (nothing in between calls the
-    // scanner again, so one buffer can hold the name).
-    std::memcpy(copier.traced_name, name, sizeof name);
-    cs.trace.slots[cs.trace.top++] = reinterpret_cast<intptr_t>(copier.traced_name);
-    cs.trace.slots[cs.trace.top++] = TRACE_CALL;
-    insert_argument(cs.parameter_index);
-    finish_source_call();   // its result is empty
-    scan.delimiter = ' ';
-    scan.call_started = false;
-    scan.previous_token = T_NO_ARGUMENTS;
-    return true;
-}
-
-bool is_plain_delimiter(const DelimiterNode *c)
-{
-    return c->kind == 3 && c->text.size() == 1 && c->text[0] != '\0' && c->text[0] != scan.metachar &&
-           !is_white(static_cast<unsigned char>(c->text[0]));
-}
-
-// Checks that the source line holds, from the read position on, a call the grammar would take
-// as nothing but "name, arguments, end": the name of a macro with parameters right before its
-// pattern's first delimiter, and for each parameter a text free of metacharacters and
-// parentheses up to the next delimiter, all of them single characters. Gives the macro's entry.
-Symbol *simple_call_ahead(char (&name)[32])
-{
-    if (in.reading_expansion || in.include_line || cs.current_expansion || cs.current_call ||
-        cs.include_entered || cs.trace.top + 2 > 256 || cs.state.top + 2 > 256 || scan.paren_depth != 0 ||
-        scan.pattern_argument_mode || scan.expression_mode || scan.starred_definition || scan.append_blank ||
-        scan.open_paren_token || scan.exit_pending || scan.if_tail || scan.pending_token || scan.keyword_anywhere ||
-        scan.group_end_flag || scan.skip_group_flag || scan.while_pending || scan.repeat_pending ||
-        scan.body_text_mode)
-        return nullptr;
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(in.line_buffer) + in.line_index;
-    if (!is_letter(b[0]))
-        return nullptr;
-    size_t n = 0;
-    while (is_word_char(b[n]))
-        ++n;
-    // Outside the expansion file a colon does not end a word: the name would go on.
-    if (n >= sizeof name - 1 || b[n] == 0 || b[n] == ':')
-        return nullptr;
-    std::memcpy(name, b, n);
-    name[n] = '\0';
-    Symbol *e = lookup_symbol(name);
-    if (!e || e->token != T_MACRO_NAME || e->argument_delimiter)
-        return nullptr;
-    Definition *d = find_definition(e->name.c_str());
-    if (!d || !d->parameters)
-        return nullptr;
-    const DelimiterNode *c = d->delimiters;
-    if (!c || !c->next || !is_plain_delimiter(c) || static_cast<unsigned char>(c->text[0]) != b[n])
-        return nullptr;
-    const unsigned char *q = b + n + 1;
-    for (c = c->next; c; c = c->next) {
-        if (!is_plain_delimiter(c))
-            return nullptr;
-        const unsigned char stop = static_cast<unsigned char>(c->text[0]);
-        for (; *q != stop; ++q)
-            if (*q == 0 || *q == scan.metachar || *q == '(' || *q == ')')
-                return nullptr;
-        ++q;
-    }
-    return e;
-}
-
-// A simple macro call at source level (see simple_call_ahead), taken with the effect the
-// grammar's way has: the same reads and the same actions in the same order, without the tokens.
-bool take_simple_call()
-{
-    char name[32];
-    const int saved_index = cs.parameter_index;
-    char saved_buffer[sizeof sym.name_buffer];
-    std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
-    Symbol *e = simple_call_ahead(name);
-    if (!e) {
-        cs.parameter_index = saved_index;
-        std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
-        return false;
-    }
-    pool_release();
-    pool_mark();
-    scan.call_mode = true;
-    scan.delimiter = ' ';
-    // The name and the character after it, as the word reader takes them.
-    reset_token_state();
-    scan.token_text = name;
-    scan.word_length = static_cast<int>(scan.token_text.size());
-    skip_line_bytes(scan.word_length + 1);
-    const int end = scan.current_char = static_cast<unsigned char>(in.line_buffer[in.line_index - 1]);
-    scan.call_started = false;
-    if (end > ' ' && end < 127)
-        scan.pending_token = end;
-    else
-        unread_char(end);
-    scan.token_string = e->name.c_str();
-    trace_push(name, TRACE_CALL);
-    scan.previous_token = T_MACRO_NAME;
-    begin_call(e->name.c_str());
-    // Each argument up to its delimiter, then its end.
-    for (;;) {
-        // The pattern-argument reader takes the text up to the delimiter, then steps the
-        // delimiter back and matches it (reading it a second time).
-        reset_token_state();
-        const char *from = in.line_buffer + in.line_index;
-        const char stop = scan.pattern_delimiter[0];
-        const int length = static_cast<int>(std::strchr(from, stop) - from);
-        scan.token_text.assign(from, static_cast<size_t>(length));
-        skip_line_bytes(length + 1);
-        in.chars_delivered += 1;
-        scan.current_char = static_cast<unsigned char>(stop);
-        // (The argument's text is copied by store_argument; token_text stays as it is until then.)
-        const char *text = *result_text() ? pool_concat(result_text(), scan.token_text.c_str())
-                                          : scan.token_text.c_str();
-        reset_result_text();
-        scan.previous_token = T_ARGUMENT_END;
-        const char *call_name = argument_done();
-        if (scan.pending_token != T_ARGUMENTS_END)
-            push_call_state(cs.current_call);
-        store_argument(call_name, text);
-        if (scan.pending_token == T_ARGUMENTS_END)
-            break;
-    }
-    scan.pending_token = 0;
-    scan.pattern_argument_mode = false;
-    scan.previous_token = T_ARGUMENTS_END;
-    expand_macro(cs.current_call);
-    finish_source_call();
-    return true;
-}
-
-// Text copying from the expansion file: the bytes from the read position up to the next NUL,
-// newline, metacharacter or end of the outermost body are delivered at once, with the effect
-// reading them one by one has (nothing else happens while such bytes are read). All but the last
-// go to the output behind the pending character; the last becomes the pending one.
-void copy_expansion_run(int &pending)
-{
-    const long p = in.read_position;
-    if (!in.reading_expansion || in.raw_expansion_read || scan.current_char == -1 || p < 0)
-        return;
-    const long size = static_cast<long>(in.expansion.size());
-    const long stop = in.outer_end >= p && in.outer_end < size ? in.outer_end : size;
-    const unsigned char *bytes = in.expansion.data();
-    // The bytes that end a run: NUL, newline and the metachar (which METACHAR can change).
-    if (copier.table_metachar != scan.metachar) {
-        std::fill(std::begin(copier.ends_run), std::end(copier.ends_run), false);
-        copier.ends_run[0] = copier.ends_run[static_cast<unsigned char>('\n')] = true;
-        copier.ends_run[scan.metachar & 0xFF] = true;
-        copier.table_metachar = scan.metachar;
-    }
-    long q = p;
-    while (q < stop && !copier.ends_run[bytes[q]])
-        ++q;
-    if (q - p < 2)
-        return;
-    skip_expansion_bytes(q);
-    scan.current_char = bytes[q - 1];
-    put_char(pending);   // a newline there may have a line marker waiting for it
-    if (out.file) {
-        for (long k = p; k < q - 1; ++k)   // runs are short: a call per run would cost more
-            putc_unlocked(bytes[k], out.file);
-        out.last_output_char = bytes[q - 2];
-    }
-    pending = bytes[q - 1];
-}
-
 // Text mode: copies text up to the metacharacter that starts a call.
 int copy_text()
 {
@@ -305,8 +80,10 @@ int copy_text()
             count_newline(ch);
             int pending = ch;
             for (;;) {
-                if (take_shortcuts)
+                if (copier_shortcuts) {
                     copy_expansion_run(pending);
+                    copy_source_lines(pending);
+                }
                 scan.output_holds_newline = pending == '\n';
                 int c = read_current();
                 scan.output_holds_newline = false;
@@ -321,8 +98,8 @@ int copy_text()
         if (scan.current_char == -1)
             return T_INPUT_END;
         if (after_metachar() == 0) {
-            if (take_shortcuts && (take_parameter_reference() || take_simple_call()))
-                return REFERENCE_TAKEN;
+            if (copier_shortcuts && (take_parameter_reference() || take_simple_call()))
+                return CALL_TAKEN;
             scan.call_started = true;
         }
     }
@@ -583,7 +360,7 @@ bool match_delimiter()
     }
     if (matched == d.size() && scan.paren_depth == 0)
         return true;
-    if (matched > 1 && scan.pattern_kind != 1) {
+    if (matched > 1 && scan.pattern_kind != DELIMITER_BLANK) {
         for (size_t k = 1; k < matched; ++k)
             unread_char(0);
         scan.token_text.resize(start + 1);
@@ -616,7 +393,7 @@ int scan_pattern_argument()
 {
     for (;;) {
         int r;
-        if (scan.pattern_kind == 3) {
+        if (scan.pattern_kind == DELIMITER_LITERAL) {
             int first = scan.pattern_delimiter.empty() ? -2 : static_cast<unsigned char>(scan.pattern_delimiter[0]);
             r = read_argument_chars([first](int ch) { return ch == first; });
             if (r != 1)
@@ -625,7 +402,7 @@ int scan_pattern_argument()
             r = read_argument_chars([](int ch) { return is_white(ch); });
             if (r != 1)
                 return r;
-            if (scan.pattern_kind == 1)
+            if (scan.pattern_kind == DELIMITER_BLANK)
                 return 1;
             count_newline(scan.current_char);
             int ch = read_current();
@@ -853,7 +630,7 @@ int next_token()
     int t;
     do
         t = scan_token();
-    while (t == REFERENCE_TAKEN);
+    while (t == CALL_TAKEN);
     return t;
 }
 
@@ -923,7 +700,7 @@ static int scan_token()
             if (scan.while_pending) {
                 store_loop_text(T_WHILE);
                 scan.expression_mode = true;
-                in.read_position = 6;
+                in.read_position = WHILE_PREFIX_LENGTH;
             } else {
                 store_loop_text(T_REPEAT);
                 in.read_position = 0;

@@ -20,7 +20,7 @@ static void report_overflow(const WordStack &s)
 
 bool stack_push(WordStack &s, intptr_t v)
 {
-    if (s.top >= 256) {
+    if (s.top >= STACK_SIZE) {
         report_overflow(s);
         return false;
     }
@@ -66,7 +66,7 @@ intptr_t stack_pop(WordStack &s)
 
 void trace_push(const char *name, int kind)
 {
-    if (cs.trace.top + 2 > 256) {
+    if (cs.trace.top + 2 > STACK_SIZE) {
         report_overflow(cs.trace);
         return;
     }

@@ -12,9 +12,11 @@
 
 struct Definition;
 
+constexpr int STACK_SIZE = 256;   // entries each of the three stacks holds
+
 struct WordStack {
-    intptr_t slots[256] = {};
-    bool is_text[256] = {};   // the entry was pushed as a text
+    intptr_t slots[STACK_SIZE] = {};
+    bool is_text[STACK_SIZE] = {};   // the entry was pushed as a text
     int top = 0;              // number of entries held
     int overflow_error;       // reported when a push finds the stack full
 };
@@ -35,7 +37,7 @@ struct CallStacks {
     bool keep_position = false;
     bool macro_overflowed = false;   // error 14 was reported; the pieces open then still unwind
     bool input_overflowed = false;   // error 15 was reported; the expansions open then still unwind
-    std::string trace_names[128];    // the names the call trace's pairs point to
+    std::string trace_names[STACK_SIZE / 2];    // the names the call trace's pairs point to
     int trace_base = 0;              // the call trace's height when the expansion file was opened
 };
 extern CallStacks cs;

@@ -122,7 +122,7 @@ void pool_release()
     // include call would leave its mark behind when the includer's next call comes, and a
     // source that includes a few thousand files would fill the mark stack.
     const char *file = pool.mark_top >= 2 ? pool.pair_file[pool.mark_top / 2 - 1] : pool.mark_file;
-    if (!in.current_file_name || !file || std::strcmp(file, in.current_file_name) != 0)
+    if (!in.current_file_name || !file || (file != in.current_file_name && std::strcmp(file, in.current_file_name) != 0))
         return;
     pool.mark_saved_used = mark_pop();
     pool.mark_saved_block = mark_pop();
@@ -168,4 +168,5 @@ void free_definition(Definition *d)
     delete_list(d->delimiters);
     delete_list(d->locals);
     delete_list(d->body);
+    d->plan = BodyPlan();   // its references point to the parameters just freed
 }

@@ -188,6 +188,13 @@ struct LastDefinitionLookup {
     bool valid = false;
 };
 LastDefinitionLookup last_lookup;
+// The cache counters. naming_generation counts the namings of definition records
+// (set_definition_name, clear_definition_name); sym.symbol_generation counts the symbols installed
+// (install_symbol). The remembered answers (last_lookup, kept_lookup, Definition::kept_generation,
+// ParameterNode::no_symbol_since) hold only while their counter stands where it stood when they
+// were made. So the rule: whatever names, renames or empties a record must go through those two
+// functions (or bump naming_generation itself), and whatever adds a symbol must go through
+// install_symbol; a change of a name that bumps neither leaves stale answers behind.
 unsigned long naming_generation = 1;
 
 // The same for the run-long copies of names the macro stack keeps: compared by address.
@@ -202,6 +209,11 @@ KeptNameLookup kept_lookup;
 Definition *find_definition(const char *text)
 {
     normalize_name(text);
+    return find_definition_in_buffer();
+}
+
+Definition *find_definition_in_buffer()
+{
     const std::string_view key = name_in_buffer();
     if (last_lookup.valid && last_lookup.generation == naming_generation && last_lookup.key == key &&
         (!last_lookup.found || last_lookup.found->name == last_lookup.key))

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int NUMBER_VALUE = 3;
 constexpr int TEXT_VALUE = 300;
@@ -32,13 +33,21 @@ struct TextLine {
 struct ParameterNode {
     std::string name;
     std::string argument;          // the argument text of the latest call
-    unsigned long no_symbol_since = 0;   // symbol_generation at which no symbol had this name
+    unsigned long no_symbol_since = 0;   // symbol_generation at which no symbol had this name (see symbols.cpp)
     ParameterNode *next = nullptr;
+};
+
+// What ends an argument of a call pattern.
+enum DelimiterKind {
+    DELIMITER_NONE = 0,         // the pattern ends without one (read_delimiter only)
+    DELIMITER_BLANK = 1,        // white space
+    DELIMITER_IDENTIFIER = 2,   // a word (white space around it is passed over)
+    DELIMITER_LITERAL = 3,      // a text of other characters, matched as it is
 };
 
 struct DelimiterNode {
     std::string text;
-    int kind = 1;                  // 1 blank, 2 identifier, 3 literal
+    int kind = DELIMITER_BLANK;    // a DelimiterKind
     DelimiterNode *next = nullptr;
 };
 
@@ -46,6 +55,26 @@ struct LocalNode {
     std::string name;
     int number = 0;
     LocalNode *next = nullptr;
+};
+
+// A parameter reference in a stored body (see copier_plan_body).
+struct BodyReference {
+    size_t at = 0;                 // offset of its metacharacter in BodyPlan::text
+    size_t length = 0;             // the metacharacter and the name
+    ParameterNode *parameter = nullptr;
+};
+
+// A body that the text copier writes out at a call without reading it back, made when the body
+// is stored: its text, with the positions of the parameter references in it.
+struct BodyPlan {
+    int metachar = -1;             // the metacharacter it was made for; -1: read back as usual
+    std::string text;              // the body's lines as one text
+    std::vector<BodyReference> references;
+    std::vector<ParameterNode *> referenced;   // the parameters referred to, each once
+    int newlines = 0;              // newlines in text
+    bool ends_with_newline = false;   // the text after the last reference ends with a newline
+    bool one_argument_each = false;   // the pattern has one delimiter more than parameters
+    bool plain_delimiters = false;    // each delimiter is one character, neither white nor metachar
 };
 
 struct Definition {
@@ -58,6 +87,7 @@ struct Definition {
     int active_expansions = 0;     // expansions of it in progress
     const char *kept_name = nullptr;   // a copy of name that lives for the whole run...
     unsigned long kept_generation = 0; // ...made while the records had these names
+    BodyPlan plan;                 // set by copier_plan_body when the body is stored
     Definition *next = nullptr;
 };
 
@@ -66,7 +96,7 @@ struct Symbols {
     Definition *macro_list = nullptr;
     char name_buffer[32] = {};
     int local_counter = 0;
-    unsigned long symbol_generation = 1;   // counts the entries installed
+    unsigned long symbol_generation = 1;   // counts the entries installed (a cache counter: see symbols.cpp)
 };
 extern Symbols sym;
 
@@ -78,6 +108,8 @@ Symbol *lookup_keyword(const char *text);
 Symbol *install_symbol(const char *text, int token, int argument_delimiter, int32_t value);
 bool check_identifier();
 Definition *find_definition(const char *text);
+// find_definition for the name that name_buffer holds already normalised.
+Definition *find_definition_in_buffer();
 // The definition's name in a copy that lives for the whole run (one per distinct name): what the
 // macro stack keeps for an interrupted expansion. The empty text for a record without a name.
 const char *kept_definition_name(Definition *d);

@@ -3,10 +3,16 @@
 #   calls  100,000 calls of a macro with two parameters and a three-line body (m4: define with
 #          $1 and $2); the two outputs must be equal, apart from the blank zarvex writes after
 #          an expansion at source level.
-#   copy   50 MiB of assembly text without a single call, copied to the output unchanged by both.
+#   copy   50 MiB of assembly text without a single call, copied to the output unchanged by both,
+#          and by cat into a file as the floor.
+# The runs are interleaved (each round runs every program once on every case); the table gives
+# medians and ratios. Targets: copying at most 3 times cat's time, calls at most 0.4 times m4's.
+# Instruction counts (valgrind's callgrind, when installed) give instructions per call over the
+# 100,000-call run and per byte over the first 5 MiB of the copy text, as the machine is shared
+# and times are noisy.
 # Memory must not grow with the number of calls: the peak of the 100,000-call run is compared
 # with that of a 10,000-call run of the same shape.
-# Writes a markdown section (heading, table, verdicts) on standard output.
+# Writes a markdown section (heading, tables, verdicts) on standard output.
 set -u
 build=$(cd "$1" && pwd)
 zarvex=$build/bin/zarvex
@@ -17,7 +23,7 @@ export COPYRIGHT=NORVALE LC_ALL=C
 calls=100000
 few_calls=10000
 copy_mib=50
-runs=5
+runs=7
 slack_kib=1024   # allowed difference of the two peaks (allocator and page noise)
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench-zarvex.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -61,65 +67,107 @@ measure() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# bench TOOL CASE: median time and memory of RUNS runs into seconds/memory[TOOL.CASE].
-declare -A seconds memory
-bench() {
+# run_once TOOL CASE: one timed run, appended to TOOL.CASE.times.
+run_once() {
   local tool=$1 name=$2 s m status
-  : >"$work/$tool.$name.times"
-  for ((r = 0; r < runs; r++)); do
-    if [ "$tool" = zarvex ]; then
-      read -r s m status < <(measure /dev/null "$zarvex" "$name.a51" "$name.zarvex.out")
-    else
-      read -r s m status < <(measure "$name.m4.out" m4 "$name.m4")
-    fi
-    if [ "$status" != 0 ]; then
-      echo "bench/zarvex: $tool on $name ended with status $status" >&2
-      cat "$work/err.out" >&2
-      exit 1
-    fi
-    echo "$s $m" >>"$work/$tool.$name.times"
-  done
-  seconds[$tool.$name]=$(awk '{ print $1 }' "$work/$tool.$name.times" | median)
-  memory[$tool.$name]=$(awk '{ print $2 }' "$work/$tool.$name.times" | median)
+  case $tool in
+    zarvex) read -r s m status < <(measure /dev/null "$zarvex" "$name.a51" "$name.zarvex.out") ;;
+    m4) read -r s m status < <(measure "$name.m4.out" m4 "$name.m4") ;;
+    cat) read -r s m status < <(measure "$name.cat.out" cat "$name.a51") ;;
+  esac
+  if [ "$status" != 0 ]; then
+    echo "bench/zarvex: $tool on $name ended with status $status" >&2
+    cat "$work/err.out" >&2
+    exit 1
+  fi
+  echo "$s $m" >>"$work/$tool.$name.times"
 }
 
-for name in calls few copy; do
-  bench zarvex $name
-  bench m4 $name
+# Interleaved rounds; then the medians into seconds/memory[TOOL.CASE].
+declare -A seconds memory
+pairs="zarvex.calls m4.calls zarvex.few m4.few zarvex.copy m4.copy cat.copy"
+for pair in $pairs; do : >"$work/$pair.times"; done
+for ((r = 0; r < runs; r++)); do
+  for pair in $pairs; do run_once "${pair%%.*}" "${pair#*.}"; done
 done
+for pair in $pairs; do
+  seconds[$pair]=$(awk '{ print $1 }' "$work/$pair.times" | median)
+  memory[$pair]=$(awk '{ print $2 }' "$work/$pair.times" | median)
+done
+
+# instructions PROGRAM ARGS...: the instructions callgrind counts for one run (output to /dev/null
+# or a scratch file), or "-" without valgrind.
+instructions() {
+  command -v valgrind >/dev/null || { echo -; return; }
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected :/ { print $NF; found = 1 } END { if (!found) print "-" }'
+}
+head -c $((5 * 1048576)) copy.a51 | sed '$d' >slice.a51
+slice_bytes=$(wc -c <slice.a51)
+ir_zarvex_calls=$(instructions "$zarvex" calls.a51 ir.out)
+ir_m4_calls=$(instructions m4 calls.m4)
+ir_zarvex_copy=$(instructions "$zarvex" slice.a51 ir.out)
+ir_m4_copy=$(instructions m4 slice.a51)
+ir_cat_copy=$(instructions cat slice.a51)
+per() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { if (a != "-" && b > 0) printf f, a / b; else printf "-" }'; }
 
 # The work must really be the same: equal outputs, apart from the empty line left by zarvex's
 # DEFINE line (m4's ends in dnl) and the blank zarvex writes after each expansion.
 sed '1d; s/ $//' calls.zarvex.out | cmp -s - calls.m4.out ||
   { echo "bench/zarvex: the outputs of the call case differ" >&2; exit 1; }
-cmp -s copy.zarvex.out copy.a51 && cmp -s copy.m4.out copy.a51 ||
+cmp -s copy.zarvex.out copy.a51 && cmp -s copy.m4.out copy.a51 && cmp -s copy.cat.out copy.a51 ||
   { echo "bench/zarvex: the copied text differs from the source" >&2; exit 1; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 no_slower() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 
 m4_name=$(m4 --version | head -n 1)
-echo "### zarvex against GNU m4: $calls macro calls, and $copy_mib MiB copied without calls"
+echo "### zarvex against GNU m4 and cat: $calls macro calls, and $copy_mib MiB copied without calls"
 echo
-echo "| case | program | time (median of $runs) | ratio to m4 | peak memory |"
-echo "|---|---|---|---|---|"
-for name in calls few copy; do
+echo "| case | program | time (median of $runs, interleaved) | ratio to m4 | ratio to cat | peak memory |"
+echo "|---|---|---|---|---|---|"
+for pair in $pairs; do
+  tool=${pair%%.*} name=${pair#*.}
   case $name in
     calls) what="$calls calls" ;;
     few) what="$few_calls calls" ;;
     copy) what="$copy_mib MiB, no calls" ;;
   esac
-  echo "| $what | zarvex | ${seconds[zarvex.$name]} s | $(ratio "${seconds[zarvex.$name]}" "${seconds[m4.$name]}") | ${memory[zarvex.$name]} KiB |"
-  echo "| $what | $m4_name | ${seconds[m4.$name]} s | 1.00 | ${memory[m4.$name]} KiB |"
+  case $tool in
+    m4) program=$m4_name ;;
+    cat) program="cat (into a file)" ;;
+    *) program=zarvex ;;
+  esac
+  to_cat=-
+  [ "$name" = copy ] && to_cat=$(ratio "${seconds[$pair]}" "${seconds[cat.copy]}")
+  echo "| $what | $program | ${seconds[$pair]} s | $(ratio "${seconds[$pair]}" "${seconds[m4.$name]}") | $to_cat | ${memory[$pair]} KiB |"
 done
 echo
-for name in calls copy; do
-  if no_slower "${seconds[zarvex.$name]}" "${seconds[m4.$name]}"; then
-    echo "Target met ($name): zarvex is no slower than m4 (${seconds[zarvex.$name]} s against ${seconds[m4.$name]} s)."
-  else
-    echo "Target not met ($name): zarvex is slower than m4 (${seconds[zarvex.$name]} s against ${seconds[m4.$name]} s)."
-  fi
-done
+echo "Instructions (callgrind): per call over the $calls-call run, per byte over the first $slice_bytes bytes of the copy text."
+echo
+echo "| program | instructions per call | instructions per byte copied |"
+echo "|---|---|---|"
+echo "| zarvex | $(per "$ir_zarvex_calls" $calls %.0f) | $(per "$ir_zarvex_copy" "$slice_bytes" %.2f) |"
+echo "| $m4_name | $(per "$ir_m4_calls" $calls %.0f) | $(per "$ir_m4_copy" "$slice_bytes" %.2f) |"
+echo "| cat | - | $(per "$ir_cat_copy" "$slice_bytes" %.3f) |"
+echo
+calls_ratio=$(ratio "${seconds[zarvex.calls]}" "${seconds[m4.calls]}")
+copy_ratio=$(ratio "${seconds[zarvex.copy]}" "${seconds[cat.copy]}")
+if no_slower "$calls_ratio" 0.4; then
+  echo "Target met (calls): zarvex takes $calls_ratio of m4's time (at most 0.4)."
+else
+  echo "Target not met (calls): zarvex takes $calls_ratio of m4's time (at most 0.4)."
+fi
+if no_slower "$copy_ratio" 3; then
+  echo "Target met (copy): zarvex takes $copy_ratio times cat's time (at most 3)."
+else
+  echo "Target not met (copy): zarvex takes $copy_ratio times cat's time (at most 3)."
+fi
+if no_slower "${seconds[zarvex.copy]}" "${seconds[m4.copy]}"; then
+  echo "Target met (copy against m4): zarvex is no slower than m4 (${seconds[zarvex.copy]} s against ${seconds[m4.copy]} s)."
+else
+  echo "Target not met (copy against m4): zarvex is slower than m4 (${seconds[zarvex.copy]} s against ${seconds[m4.copy]} s)."
+fi
 if [ "${memory[zarvex.calls]}" -le $((memory[zarvex.few] + slack_kib)) ]; then
   echo "Target met (memory): the peak with $calls calls (${memory[zarvex.calls]} KiB) is within $slack_kib KiB of the peak with $few_calls calls (${memory[zarvex.few]} KiB)."
 else

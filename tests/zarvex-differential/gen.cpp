@@ -10,6 +10,13 @@
 // what follows a reference, names near the 31-character limit, names that are also symbols,
 // arguments with parentheses, newlines, comments, escapes or NUL bytes, calls across the end of
 // a line piece or of the input. Loops are bounded so that runs end.
+//
+// The copier's block paths get sources of their own kind too: runs of plain lines (with and
+// without the metacharacter, '$' lines and include controls among them, carriage returns, form
+// feeds and NUL bytes, lines at the 255-byte piece limit, now and then more than the reader's
+// 64 KiB buffer), and bodies made of plain text and parameter references only (references at the
+// start, in the middle and at the end, next to each other and behind newlines), which a simple
+// call writes out without reading them back, beside bodies with calls in them.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -135,7 +142,7 @@ std::string argument(int depth, bool awkward)
 {
     if (!awkward || chance(45))
         return plain_argument();
-    switch (pick(16)) {
+    switch (pick(17)) {
     case 0: return "(1,2)";
     case 1: return "f(x)";
     case 2: return "(";
@@ -151,6 +158,7 @@ std::string argument(int depth, bool awkward)
     case 12: return m() + "LEN(abc)";
     case 13: return "  \t ";
     case 14: return m() + "3),(";
+    case 15: return chance(50) ? "\fx" : "x\f";
     default: return m();
     }
 }
@@ -272,8 +280,35 @@ std::string body_piece(const Macro &mac, int depth)
     }
 }
 
+// A body of plain text and parameter references only: what the copier writes out directly.
+std::string plain_body(const Macro &mac)
+{
+    static const std::vector<std::string> texts = {
+        "\tmov\t", ",", "\n", "\n\t", " ", "a", "(x)", ";c", "\tadd\ta,", "#", "x\ny", "\n$d", "$", "\f", "\r", "@"};
+    std::string s;
+    if (chance(50))
+        s += m() + reference_to(mac);                   // at the start
+    int pieces = 1 + pick(6);
+    for (int i = 0; i < pieces; ++i) {
+        s += one_of(texts);
+        if (chance(60))
+            s += m() + reference_to(mac);
+        if (chance(15))
+            s += m() + reference_to(mac);               // two in a row
+    }
+    if (chance(50))
+        s += m() + reference_to(mac);                   // at the end
+    else if (chance(30))
+        s += "\n";
+    if (chance(5))
+        s += m() + "EVAL(1)";                           // a call after all
+    return s;
+}
+
 std::string body_text(const Macro &mac, int depth)
 {
+    if (depth == 0 && !mac.params.empty() && chance(35))
+        return plain_body(mac);
     std::string s;
     int pieces = depth == 0 ? 1 + pick(8) : pick(3);
     for (int i = 0; i < pieces; ++i)
@@ -333,9 +368,41 @@ std::string long_line()
     return s;
 }
 
+// A line of a plain run: mostly assembly text, now and then what makes the copier stop.
+std::string run_line()
+{
+    switch (pick(30)) {
+    case 0: return "$NOLIST";
+    case 1: return "$INCLUDE(inc.a51)";
+    case 2: return "\tmov a,#1\r";                  // a carriage return before the newline
+    case 3: return "a\rb";                           // one on its own
+    case 4: return "\f\tpage";
+    case 5: return std::string("x\0y", 3);
+    case 6: return std::string(static_cast<size_t>(252 + pick(6)), 'q');   // at the piece limit
+    case 7: return "\tsjmp $ ; " + m() + "'c' comment";
+    case 8: return src.macros.empty() ? "text" : "pre " + macro_call(one_of(src.macros), 0, false) + " post";
+    case 9: return "";
+    case 10: return " $ not at the start";
+    case 11: return "$ic(inc.a51)";
+    default: return "L" + std::to_string(pick(1000)) + ":\tmov\ta,r" + std::to_string(pick(8)) + "\t; plain text";
+    }
+}
+
+// Several lines of a plain run; now and then so many that they fill more than the reader's buffer.
+std::string plain_run()
+{
+    const int lines = chance(4) ? 1500 + pick(500) : 2 + pick(20);
+    std::string s;
+    for (int i = 0; i < lines; ++i)
+        s += (i ? "\n" : "") + run_line();
+    return s;
+}
+
 std::string source_line()
 {
-    switch (pick(24)) {
+    switch (pick(27)) {
+    case 24: case 25: return plain_run();
+    case 26: { std::string s; for (int i = 0; i < 1 + pick(5); ++i) s += (i ? "\n" : "") + (src.macros.empty() ? std::string("x") : macro_call(one_of(src.macros), 0, false)); return s; }
     case 0: case 1: case 2: { Macro mac = new_macro(); std::string d = definition(mac); src.macros.push_back(mac); return d; }
     case 3: case 4: return assembly_line();
     case 5: return dollar_line();

@@ -8,7 +8,8 @@
 # (or its absence), standard output, standard error and exit status must be the same byte for
 # byte; both programs timing out counts as the same, one alone timing out as a difference.
 # Every difference is shown with its source's name and a diff; the first few differing sources
-# are kept in a directory named in the message, and the script then fails.
+# are kept in a directory named in the message, and the script then fails. The sources are
+# compared in ZARVEX_DIFFERENTIAL_JOBS (default 4) slices side by side.
 set -u
 if [ $# -lt 3 ]; then
   echo "usage: run.sh ZGEN PROGRAM REFERENCE [COUNT [SEED]]" >&2
@@ -51,9 +52,10 @@ run_one() {
   echo $? >"$dir.status"
 }
 
-# show_difference NAME: what differs between the two runs of NAME.
+# show_difference NAME A B: what differs between the two runs of NAME, in the scratch
+# directories A (program) and B (reference).
 show_difference() {
-  local name=$1 a=$work/a b=$work/b
+  local name=$1 a=$2 b=$3
   echo "DIFFERENCE: $name (program: status $(cat "$a.status"), reference: status $(cat "$b.status"))"
   local part
   for part in out err status; do
@@ -69,28 +71,55 @@ show_difference() {
   diff -r -q "$a" "$b" | grep -v 'out\.src' | head -n 5
 }
 
+# compare_slice K: compares every JOBS-th source from the K-th on, in scratch directories of its
+# own; its report goes to log.K, the names of differing sources to differ.K, and the counts
+# (compared, timed out in both) to count.K.
+compare_slice() {
+  local k=$1 i=0 compared=0 both_timed_out=0 path name sa sb
+  local a=$work/a.$k b=$work/b.$k
+  : >"$work/differ.$k"
+  for path in "$work"/src/*.a51; do
+    i=$((i + 1))
+    [ $(( (i - 1) % jobs )) = "$k" ] || continue
+    name=${path##*/}
+    run_one "$program" "$a" "$name"
+    run_one "$reference" "$b" "$name"
+    compared=$((compared + 1))
+    sa=$(<"$a.status") sb=$(<"$b.status")
+    if [ "$sa" = 124 ] && [ "$sb" = 124 ]; then
+      both_timed_out=$((both_timed_out + 1))
+      echo "both timed out: $name"
+      continue
+    fi
+    if [ "$sa" = "$sb" ] && cmp -s "$a.out" "$b.out" && cmp -s "$a.err" "$b.err" &&
+       diff -r -q "$a" "$b" >/dev/null; then
+      continue
+    fi
+    echo "$name" >>"$work/differ.$k"
+    show_difference "$name" "$a" "$b"
+  done >"$work/log.$k" 2>&1
+  echo "$compared $both_timed_out" >"$work/count.$k"
+}
+
+# The slices run side by side.
+jobs=${ZARVEX_DIFFERENTIAL_JOBS:-4}
+for ((k = 0; k < jobs; k++)); do
+  compare_slice "$k" &
+done
+wait
+
 compared=0 differed=0 both_timed_out=0 keep_dir=
-for path in "$work"/src/*.a51; do
-  name=${path##*/}
-  run_one "$program" "$work/a" "$name"
-  run_one "$reference" "$work/b" "$name"
-  compared=$((compared + 1))
-  sa=$(<"$work/a.status") sb=$(<"$work/b.status")
-  if [ "$sa" = 124 ] && [ "$sb" = 124 ]; then
-    both_timed_out=$((both_timed_out + 1))
-    echo "both timed out: $name"
-    continue
-  fi
-  if [ "$sa" = "$sb" ] && cmp -s "$work/a.out" "$work/b.out" && cmp -s "$work/a.err" "$work/b.err" &&
-     diff -r -q "$work/a" "$work/b" >/dev/null; then
-    continue
-  fi
-  differed=$((differed + 1))
-  show_difference "$name"
-  if [ "$differed" -le "$keep_max" ]; then
-    [ -n "$keep_dir" ] || keep_dir=$(mktemp -d "${TMPDIR:-/tmp}/zarvex-differential-kept.XXXXXX")
-    cp "$path" "$keep_dir/"
-  fi
+for ((k = 0; k < jobs; k++)); do
+  cat "$work/log.$k"
+  read -r c t <"$work/count.$k"
+  compared=$((compared + c)) both_timed_out=$((both_timed_out + t))
+  while read -r name; do
+    differed=$((differed + 1))
+    if [ "$differed" -le "$keep_max" ]; then
+      [ -n "$keep_dir" ] || keep_dir=$(mktemp -d "${TMPDIR:-/tmp}/zarvex-differential-kept.XXXXXX")
+      cp "$work/src/$name" "$keep_dir/"
+    fi
+  done <"$work/differ.$k"
 done
 
 echo "zarvex-differential: $compared sources compared (seed $seed), $differed differed, $both_timed_out timed out in both"
