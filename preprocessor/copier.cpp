@@ -500,7 +500,7 @@ bool take_simple_call()
     scan.pattern_argument_mode = false;
     scan.previous_token = T_ARGUMENTS_END;
     d = cs.current_call;
-    if (!copier_shortcuts || !can_expand_directly(d, true)) {
+    if (!COPIER_SHORTCUTS || !can_expand_directly(d, true)) {
         expand_macro(d);
         finish_source_call();
         return true;
@@ -588,7 +588,7 @@ void copier_plan_body(Definition *d, int metachar)
 {
     BodyPlan &plan = d->plan;
     plan = BodyPlan();
-    if (!copier_shortcuts || is_word_char(metachar) || is_white(metachar) || metachar == '$' || metachar <= 0 ||
+    if (!COPIER_SHORTCUTS || is_word_char(metachar) || is_white(metachar) || metachar == '$' || metachar <= 0 ||
         metachar > 255)
         return;
     for (const TextLine *line = d->body; line; line = line->next)

@@ -22,9 +22,9 @@ struct Definition;
 
 // Built with ZARVEX_GRAMMAR_ONLY, everything goes the grammar's way.
 #ifdef ZARVEX_GRAMMAR_ONLY
-constexpr bool copier_shortcuts = false;
+constexpr bool COPIER_SHORTCUTS = false;
 #else
-constexpr bool copier_shortcuts = true;
+constexpr bool COPIER_SHORTCUTS = true;
 #endif
 
 // True when the scanner is in plain text mode (the first guard list above).

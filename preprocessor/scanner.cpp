@@ -80,7 +80,7 @@ int copy_text()
             count_newline(ch);
             int pending = ch;
             for (;;) {
-                if (copier_shortcuts) {
+                if (COPIER_SHORTCUTS) {
                     copy_expansion_run(pending);
                     copy_source_lines(pending);
                 }
@@ -98,7 +98,7 @@ int copy_text()
         if (scan.current_char == -1)
             return T_INPUT_END;
         if (after_metachar() == 0) {
-            if (copier_shortcuts && (take_parameter_reference() || take_simple_call()))
+            if (COPIER_SHORTCUTS && (take_parameter_reference() || take_simple_call()))
                 return CALL_TAKEN;
             scan.call_started = true;
         }
