@@ -340,6 +340,7 @@ int read_source_line()
 {
     char *b = in.line_buffer;
     int i = 0;
+    in.line_rewritten = false;
     for (;;) {
         int ch = in.input_file ? reader_getc(in.input_file) : -1;
         if (ch == '\n' || ch == FORM_FEED || (ch == -1 && i > 0)) {
@@ -380,6 +381,10 @@ int read_source_line()
 
 void include_line_rewrite(int i)
 {
+    // A line's include control is rewritten once: metacharacters read after an include call
+    // was made or refused (the appended one among them) leave the line as it is.
+    if (in.line_rewritten)
+        return;
     char *b = in.line_buffer;
     char *newline = std::strchr(b, '\n');
     if (!newline)
@@ -452,6 +457,7 @@ void include_line_rewrite(int i)
     call += ")\n";
     std::memcpy(b + nl, call.c_str(), call.size() + 1);
     in.include_line = true;
+    in.line_rewritten = true;
 }
 
 void blank_include_text()

@@ -25,6 +25,9 @@ struct TextReader {
 
 constexpr int LINE_PIECE = 255;          // characters of a line delivered at most at once
 constexpr int LINE_BUFFER_SIZE = 560;    // a line, its NUL and the appended include call
+// A line ends at index LINE_PIECE - 1 at the latest, and it gets one include call (metacharacter,
+// "include(", a name from the line, ")", newline, NUL) appended at most.
+static_assert(LINE_BUFFER_SIZE >= (LINE_PIECE - 1) + 1 + 8 + LINE_PIECE + 3, "no room for the include call");
 constexpr int INCLUDE_LEVELS = 32;
 
 struct Input {
@@ -37,6 +40,7 @@ struct Input {
     int line_index = 0;
     bool at_line_start = false;
     bool include_line = false;
+    bool line_rewritten = false;                // the line in the buffer carries its appended include call
     int blank_start = 0, blank_end = 0;
     bool include_popped = false;
     std::vector<TextReader *> file_stack;       // the includers' streams (at most 32)
