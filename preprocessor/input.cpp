@@ -290,6 +290,7 @@ void write_expansion_text(const char *s, size_t n)
 
 void grow_expansion_file(size_t p)
 {
+    check_expansion_size(p + 1);
     in.expansion.resize(p + 1, 0);
     in.newline_count.resize(p + 1, 0);
 }

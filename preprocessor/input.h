@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "diag.h"
 #include "scanner.h"
 
 // A source or include file read as a text stream: a carriage return right before a newline is
@@ -143,6 +144,17 @@ void skip_group();
 
 // Makes the expansion file long enough to hold a byte at position p.
 void grow_expansion_file(size_t p);
+
+// The expansion file, and any one text of the storage pool, holds at most this many bytes. Real
+// sources need a few MiB at most; a macro whose argument doubles at every level of recursion
+// reaches the bound in a second or two and ends the run with error 37 instead of taking all memory.
+constexpr size_t EXPANSION_FILE_LIMIT = size_t(256) << 20;
+// Fatal error 37 when the expansion file would grow to `size` bytes, beyond the limit.
+inline void check_expansion_size(size_t size)
+{
+    if (size > EXPANSION_FILE_LIMIT)
+        fatal_error(ERR_OUT_OF_MEMORY);
+}
 
 // Writes one byte at the expansion file's stream position (what unread_char does in writing mode).
 // Both run once per character, so they are inline.
