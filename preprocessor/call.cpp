@@ -130,6 +130,7 @@ void reserve_expansion(size_t n)
 {
     size_t end = static_cast<size_t>(in.stream_position) + n;
     if (end > in.expansion.size()) {
+        check_expansion_size(end);
         in.expansion.resize(end);
         in.newline_count.resize(end);
     }

@@ -294,6 +294,7 @@ void write_expansion_text(const char *s, size_t n)
 
 void grow_expansion_file(size_t p)
 {
+    check_expansion_size(p + 1);
     in.expansion.resize(p + 1, 0);
     in.newline_count.resize(p + 1, 0);
 }
@@ -344,6 +345,7 @@ int read_source_line()
 {
     char *b = in.line_buffer;
     int i = 0;
+    in.line_rewritten = false;
     for (;;) {
         int ch = in.input_file ? reader_getc(in.input_file) : -1;
         if (ch == '\n' || ch == FORM_FEED || (ch == -1 && i > 0)) {
@@ -384,6 +386,10 @@ int read_source_line()
 
 void include_line_rewrite(int i)
 {
+    // A line's include control is rewritten once: metacharacters read after an include call
+    // was made or refused (the appended one among them) leave the line as it is.
+    if (in.line_rewritten)
+        return;
     char *b = in.line_buffer;
     char *newline = std::strchr(b, '\n');
     if (!newline)
@@ -457,6 +463,7 @@ void include_line_rewrite(int i)
     call += ")\n";
     std::memcpy(b + nl, call.c_str(), call.size() + 1);
     in.include_line = true;
+    in.line_rewritten = true;
 }
 
 void blank_include_text()

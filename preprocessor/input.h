@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "diag.h"
 #include "scanner.h"
 
 // A source or include file read as a text stream: a carriage return right before a newline is
@@ -30,6 +31,9 @@ struct TextReader {
 
 constexpr int LINE_PIECE = 255;          // characters of a line delivered at most at once
 constexpr int LINE_BUFFER_SIZE = 560;    // a line, its NUL and the appended include call
+// A line ends at index LINE_PIECE - 1 at the latest, and it gets one include call (metacharacter,
+// "include(", a name from the line, ")", newline, NUL) appended at most.
+static_assert(LINE_BUFFER_SIZE >= (LINE_PIECE - 1) + 1 + 8 + LINE_PIECE + 3, "no room for the include call");
 constexpr int INCLUDE_LEVELS = 32;
 
 // Length of the "%while" (metacharacter and keyword) that store_loop_text writes before a WHILE
@@ -47,6 +51,7 @@ struct Input {
     int line_index = 0;                         // the next character of line_buffer to deliver
     bool at_line_start = false;                 // nothing of the current line was delivered yet (a '$' there starts a control)
     bool include_line = false;                  // the line holds an include control, rewritten into a call
+    bool line_rewritten = false;                // the line in the buffer carries its appended include call (once per line)
     int blank_start = 0, blank_end = 0;         // the control's text in line_buffer, blanked when reading reaches it
     bool include_popped = false;                // an include file just ended (the scanner then goes on in the includer)
     std::vector<TextReader *> file_stack;       // the includers' streams (at most 32)
@@ -153,6 +158,17 @@ void skip_group();
 
 // Makes the expansion file long enough to hold a byte at position p.
 void grow_expansion_file(size_t p);
+
+// The expansion file, and any one text of the storage pool, holds at most this many bytes. Real
+// sources need a few MiB at most; a macro whose argument doubles at every level of recursion
+// reaches the bound in a second or two and ends the run with error 37 instead of taking all memory.
+constexpr size_t EXPANSION_FILE_LIMIT = size_t(256) << 20;
+// Fatal error 37 when the expansion file would grow to `size` bytes, beyond the limit.
+inline void check_expansion_size(size_t size)
+{
+    if (size > EXPANSION_FILE_LIMIT)
+        fatal_error(ERR_OUT_OF_MEMORY);
+}
 
 // Writes one byte at the expansion file's stream position (what unread_char does in writing mode).
 // Both run once per character, so they are inline.

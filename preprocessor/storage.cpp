@@ -67,6 +67,8 @@ static bool open_next_block(size_t n)
 
 void *pool_alloc(size_t n)
 {
+    // A text the expansion file could not hold cannot be read again: its growth ends the run.
+    check_expansion_size(n);
     // At least one byte of a block always stays unused; the offset is made even first.
     size_t start = pool.used + (pool.used & 1);
     if (start + n > pool.block_size[pool.block_index] - 1) {

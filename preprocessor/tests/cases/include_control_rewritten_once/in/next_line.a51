@@ -1,0 +1,3 @@
+%%%% IC(defs.inc)
+$IC(defs.inc)
+last
