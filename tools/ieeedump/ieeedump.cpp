@@ -26,17 +26,20 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 const tool_cli g_cli = {
     "ieeedump",
-    "usage: ieeedump FILE\n"
+    "usage: ieeedump [-v] FILE\n"
     "       ieeedump --help | --version\n",
     "Prints the IEEE-695 object module FILE (\"-\": standard input) one record per line, with\n"
     "its file offset, and checks that every ASW record points at its part and every block's\n"
-    "size is its length. The listing is described in ieeedump(1).\n",
+    "size is its length.\n"
+    "  -v  explain each record on a line below it, with names and sections by name\n"
+    "The listing is described in ieeedump(1).\n",
 };
 
 struct Dump {
@@ -44,6 +47,10 @@ struct Dump {
     size_t pos = 0;
     std::string line;
     int errors = 0;
+    bool explain = false;                                // -v
+    std::string note;                                    // the explanation of the record
+    std::unordered_map<uint64_t, std::string> names;     // NI and NN records: index -> name
+    std::unordered_map<uint64_t, std::string> sections;  // ST records: index -> name
 };
 
 struct Malformed {
@@ -256,6 +263,80 @@ void note_start(Parts &parts, int part, long pos)
         parts.start[part] = pos;
 }
 
+const char *part_names[8] = {"AD extension", "environment", "section", "external",
+                             "debug information", "data", "trailer", "module end"};
+
+// A name index or section index as the explanations show it: the name, quoted, when known.
+std::string named(const std::unordered_map<uint64_t, std::string> &m, uint64_t i, const char *what)
+{
+    auto it = m.find(i);
+    if (it == m.end() || it->second.empty())
+        return std::string(what) + " " + number_text(i);
+    return std::string(what) + " " + quoted(it->second);
+}
+
+// The fields of the record's line after its mnemonic and first field.
+std::string rest_of_line(const Dump &d, size_t fields_before)
+{
+    size_t at = 0;
+    for (size_t k = 0; k <= fields_before + 1 && at != std::string::npos; ++k)
+        at = d.line.find(' ', at + 1);
+    return at == std::string::npos ? std::string() : d.line.substr(at + 1);
+}
+
+// The variable attributes the formatter writes, by number.
+const char *attribute_name(uint64_t a)
+{
+    switch (a) {
+    case 1: return " (automatic variable: stack offset)";
+    case 3: return " (static variable or label)";
+    case 4: return " (external function)";
+    case 5: return " (external variable)";
+    case 7: return " (line number)";
+    case 8: return " (global variable)";
+    case 12: return " (memory-space variable)";
+    case 19: return " (public address)";
+    default: return "";
+    }
+}
+
+const char *block_name(unsigned type)
+{
+    switch (type) {
+    case 1: return "type definitions of the module";
+    case 2: return "global type definitions";
+    case 3: return "high-level module";
+    case 4: return "global function";
+    case 5: return "source file and its line numbers";
+    case 6: return "local function";
+    case 10: return "assembler module";
+    case 11: return "module section";
+    default: return "block";
+    }
+}
+
+// The explanation of an AS record: what the value is, for letter `what`, from its numbers.
+void explain_assignment(Dump &d, uint8_t what, const std::vector<uint64_t> &v)
+{
+    if (v.empty())
+        return;
+    const std::string value = rest_of_line(d, 1);
+    switch (what) {
+    case 0xD7:
+        d.note = v.size() < 2 || v[0] >= 8 ? "part position"
+                 : v[1] == 0 ? std::string("the ") + part_names[v[0]] + " part is empty"
+                             : std::string("the ") + part_names[v[0]] + " part starts at " + number_text(v[1]);
+        break;
+    case 0xC9: d.note = "value of the public " + named(d.names, v[0], "name") + ": " + value; break;
+    case 0xCE: d.note = "value of " + named(d.names, v[0], "name") + ": " + value; break;
+    case 0xD3: d.note = "size of " + named(d.sections, v[0], "section") + ": " + value; break;
+    case 0xCC: d.note = "address of " + named(d.sections, v[0], "section") + ": " + value; break;
+    case 0xD0: d.note = "the data that follows is loaded at " + value; break;
+    case 0xC7: d.note = "start address: " + rest_of_line(d, 0); break;
+    default: break;
+    }
+}
+
 // One record at d.pos; false after the module end.
 bool record(Dump &d, Parts &parts, std::vector<Block> &open)
 {
@@ -264,17 +345,20 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
     char offset[32];
     std::snprintf(offset, sizeof offset, "%06zx", at);
     d.line = offset;
+    d.note.clear();
     bool more = true;
     bool closes_block = false;
     switch (head) {
     case 0xE0:
         d.line += " MB";
-        add_string(d);
-        add_string(d);
+        d.note = "module begin: processor " + quoted(add_string(d));
+        d.note += ", module " + quoted(add_string(d));
         break;
     case 0xEC:
         d.line += " AD";
-        add_items(d);
+        if (const std::vector<uint64_t> v = add_items(d); v.size() >= 2)
+            d.note = "address descriptor: " + std::to_string(v[0]) + " bits per address unit, " +
+                     std::to_string(v[1]) + " units per address";
         break;
     case 0xE2: {
         const uint8_t what = byte(d);
@@ -284,27 +368,34 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
             parts.asw[v[0]] = long(v[1]);
         if (what == 0xC7)
             note_start(parts, 6, long(at));
+        explain_assignment(d, what, v);
         break;
     }
-    case 0xE6:
+    case 0xE6: {
         note_start(parts, 2, long(at));
         d.line += " ST";
-        add_number(d);
+        const uint64_t index = add_number(d);
+        std::string letters;
         while (peek(d) >= 0xC0 && peek(d) < 0xE0) {
+            letters += letter_text(peek(d));
             add(d, letter_text(peek(d)));
             d.pos++;
         }
-        add_string(d);
+        d.sections[index] = add_string(d);
         add_items(d);
+        d.note = "section " + number_text(index) + " is " + quoted(d.sections[index]) + ", type " + letters;
         break;
+    }
     case 0xE7:
         d.line += " SA";
-        add_items(d);
+        if (const std::vector<uint64_t> v = add_items(d); !v.empty())
+            d.note = "alignment of " + named(d.sections, v[0], "section") + ": " + rest_of_line(d, 1);
         break;
     case 0xE5:
         note_start(parts, 5, long(at));
         d.line += " SB";
-        add_items(d);
+        if (const std::vector<uint64_t> v = add_items(d); !v.empty())
+            d.note = "the data of " + named(d.sections, v[0], "section") + " follows";
         break;
     case 0xED: {
         d.line += " LD";
@@ -315,20 +406,25 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
             std::snprintf(buf, sizeof buf, "%02x", byte(d));
             add(d, buf);
         }
+        d.note = std::to_string(n) + (n == 1 ? " byte" : " bytes") + " of data";
         break;
     }
-    case 0xE8:
+    case 0xE8: {
         note_start(parts, 3, long(at));
         d.line += " NI";
-        add_number(d);
-        add_string(d);
+        const uint64_t n = add_number(d);
+        d.names[n] = add_string(d);
+        d.note = "public name " + number_text(n) + ": " + quoted(d.names[n]);
         break;
-    case 0xF0:
+    }
+    case 0xF0: {
         parts.pending_nn = long(at);
         d.line += " NN";
-        add_number(d);
-        add_string(d);
+        const uint64_t n = add_number(d);
+        d.names[n] = add_string(d);
+        d.note = d.names[n].empty() ? "name " + number_text(n) + ", without text" : "name " + number_text(n) + ": " + quoted(d.names[n]);
         break;
+    }
     case 0xF1: {
         const uint8_t what = byte(d);
         d.line += " AT" + letter_text(what);
@@ -341,6 +437,9 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
             if (v[2] == 53)
                 note_start(parts, 1, parts.pending_nn);
         }
+        if (v.size() >= 3 && (what == 0xC9 || what == 0xCE))
+            d.note = "attribute " + number_text(v[2]) + attribute_name(v[2]) + " of " +
+                     std::string(what == 0xC9 ? "the public " : "") + named(d.names, v[0], "name");
         break;
     }
     case 0xF2:
@@ -355,29 +454,33 @@ bool record(Dump &d, Parts &parts, std::vector<Block> &open)
         add(d, "size=" + number_text(size));
         open.push_back({at, size, type});
         block_fields(d, type);
+        d.note = std::string("begin block: ") + block_name(type);
         break;
     }
     case 0xF9:
         d.line += " BE";
         add_items(d);
         closes_block = true;
+        d.note = open.empty() ? "block end" : std::string("end of the block: ") + block_name(open.back().type);
         break;
     case 0xE1:
         note_start(parts, 7, long(at));
         d.line += " ME";
+        d.note = "module end";
         more = false;
         break;
     default:
         throw Malformed{at, "unknown record " + number_text(head)};
     }
     std::printf("%s\n", d.line.c_str());
+    if (d.explain && !d.note.empty())
+        std::printf("       # %s\n", d.note.c_str());
     if (closes_block)
         check_block(d, open, at, d.pos);
     return more;
 }
 
-const char *part_names[8] = {"AD extension", "environment", "section", "external",
-                             "debug information", "data", "trailer", "module end"};
+
 
 void check_parts(Dump &d, const Parts &parts)
 {
@@ -405,13 +508,23 @@ void check_parts(Dump &d, const Parts &parts)
 int main(int argc, char **argv)
 {
     tool_standard_options(g_cli, argc, argv);
-    if (argc != 2)
-        tool_usage_error(g_cli, argc < 2 ? "an object module is needed" : "only one file is read");
-    const char *path = argv[1];
+    Dump d;
+    const char *path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-v") == 0)
+            d.explain = true;
+        else if (argv[i][0] == '-' && argv[i][1])
+            tool_usage_error(g_cli, "unknown option \"%s\"", argv[i]);
+        else if (path)
+            tool_usage_error(g_cli, "only one file is read");
+        else
+            path = argv[i];
+    }
+    if (!path)
+        tool_usage_error(g_cli, "an object module is needed");
     std::FILE *in = tool_open_input(g_cli, path);
     if (!in)
         return 1;
-    Dump d;
     uint8_t chunk[1 << 16];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)

@@ -136,6 +136,7 @@ struct Layout {
     bool range_area;              // a range head and records follow the strings
     range_head rh;
     uint64_t nranges;             // range records present
+    unsigned nrelo;               // relocation records the file holds
     uint64_t strings_size;        // bytes of the string area the file holds
     uint64_t trailing;            // bytes after all of it
     uint64_t size;                // of the file
@@ -224,6 +225,14 @@ void read_layout(Dump &d)
     l.nsect = l.wide ? lf_wide_section_count(l.h) : l.h.nsect;
     l.areas = lf_compute_areas(l.h, l.header_size, l.nsect, l.symbol_size);
 
+    // Nothing reads the relocation records: a file whose last area they are may end inside
+    // them, and is given back as far as it goes.
+    l.nrelo = l.h.nrelo;
+    if (l.h.nname == 0 && l.h.nstrings == 0 && l.areas.relocs <= l.size && l.size < l.areas.symbols) {
+        l.nrelo = unsigned((l.size - l.areas.relocs) / LF_RELOC_SIZE);
+        l.areas.symbols = l.areas.strings = l.areas.ranges = l.areas.relocs + uint64_t(l.nrelo) * LF_RELOC_SIZE;
+    }
+
     const struct {
         const char *what;
         uint64_t end;
@@ -309,6 +318,9 @@ void print_header(Dump &d)
         line("header byte7=" + hex(h.byte7), "byte 7, not interpreted in the narrow layout");
     if (l.wide && h.extra)
         line("header extra=" + hex(h.extra), "the wide header's last word, not interpreted");
+    if (l.nrelo < h.nrelo)
+        line("header nrelo=" + std::to_string(h.nrelo),
+             "the file ends after " + std::to_string(l.nrelo) + " of these relocation records");
     if (l.strings_size < h.nstrings)
         line("header nstrings=" + hex(h.nstrings),
              "the file ends " + std::to_string(l.strings_size) + " bytes into this string area");
@@ -493,7 +505,7 @@ void print_sections(Dump &d)
 
 void print_relocs(Dump &d)
 {
-    unsigned n = d.lay.h.nrelo;
+    unsigned n = d.lay.nrelo;
     if (n == 0)
         return;
     begin_area(d.in, uint64_t(n) * LF_RELOC_SIZE);
@@ -807,7 +819,7 @@ void print_trailing(Dump &d)
     uint64_t n = d.lay.trailing;
     if (n == 0)
         return;
-    std::printf("\n# %llu bytes after the last area\n", (unsigned long long)n);
+    std::printf("\n# %llu byte%s after the last area\n", (unsigned long long)n, n == 1 ? "" : "s");
     begin_area(d.in, n);
     uint8_t b[LINE_BYTES];
     for (uint64_t done = 0; done < n;) {

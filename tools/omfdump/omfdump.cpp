@@ -33,11 +33,12 @@ namespace {
 
 const tool_cli g_cli = {
     "omfdump",
-    "usage: omfdump [-n] FILE\n"
+    "usage: omfdump [-n] [-v] FILE\n"
     "       omfdump --help | --version\n",
     "Prints the OMF-51 object module FILE (\"-\": standard input) one record per line, with\n"
     "its fields decoded, and checks every record's length and checksum.\n"
     "  -n  leave the data bytes out of content records\n"
+    "  -v  explain each record on lines below it: scopes, symbols, lines and bytes in words\n"
     "The listing is described in omfdump(1).\n",
 };
 
@@ -104,19 +105,56 @@ std::string bytes_from(Fields &f)
     return out;
 }
 
-std::string decode_debug_items(Fields &f)
+// The explanation lines of -v: what a record is, and one line per debug item.
+using Notes = std::vector<std::string>;
+
+const char *usage_name(unsigned info)
+{
+    static const char *const names[8] = {"CODE", "XDATA", "DATA", "IDATA", "BIT", "NUMBER", "usage 6", "usage 7"};
+    return names[info & 7];
+}
+
+const char *scope_name(unsigned block)
+{
+    switch (block) {
+    case 0: return "module begins";
+    case 1: return "do block begins";
+    case 2: return "procedure begins";
+    case 3: return "module ends";
+    case 4: return "do block ends";
+    case 5: return "procedure ends";
+    default: return "scope";
+    }
+}
+
+const char *items_name(unsigned def)
+{
+    switch (def) {
+    case 0: return "local symbols";
+    case 1: return "public symbols";
+    case 2: return "segment symbols";
+    case 3: return "line numbers";
+    default: return "debug items of an unknown kind";
+    }
+}
+
+std::string decode_debug_items(Fields &f, Notes &notes)
 {
     unsigned def = f.byte();
     std::string out = "debug-items def=" + std::to_string(def) + ":";
+    notes.push_back(items_name(def));
     while (f.left() && !f.bad) {
         if (def == 3) {
             unsigned seg = f.byte(), off = f.word(), line = f.word();
             out += " [" + hex2(seg) + " " + hex4(off) + " " + std::to_string(line) + "]";
+            notes.push_back("  line " + std::to_string(line) + " at " + hex4(off));
         } else if (def <= 2) {
             unsigned seg = f.byte(), info = f.byte(), off = f.word(), pad = f.byte();
             std::string name = f.name();
             out += " [" + hex2(seg) + " " + hex2(info) + " " + hex4(off) + " " + hex2(pad) + " " +
                    quoted(name) + "]";
+            notes.push_back("  " + quoted(name) + " at " + hex4(off) + ", " + usage_name(info) +
+                            " (information byte " + hex2(info) + ")");
         } else {
             out += bytes_from(f);
         }
@@ -125,21 +163,32 @@ std::string decode_debug_items(Fields &f)
 }
 
 // Returns the record's line; `faulty` is set for a malformed record or a bad checksum.
-std::string decode(const Record &r, bool with_data, bool &faulty)
+std::string decode(const Record &r, bool with_data, bool &faulty, Notes &notes)
 {
     Fields f{r.body};
     std::string out;
     switch (r.type) {
     case 0x02:
-    case 0x04:
+    case 0x04: {
         out = r.type == 0x02 ? "module-header " : "module-end ";
-        out += quoted(f.name());  // (the fields are read in order, one statement each)
+        std::string name = f.name();
+        out += quoted(name);
+        size_t fields_at = f.pos;
         out += bytes_from(f);
+        if (r.type == 0x02)
+            notes.push_back("module " + quoted(name) + " begins" +
+                            (fields_at < r.body.size() ? ", translator ID " + hex2(r.body[fields_at]) : ""));
+        else
+            notes.push_back("module " + quoted(name) + " ends" +
+                            (fields_at + 2 < r.body.size() ? ", register bank mask " + hex2(r.body[fields_at + 2]) : ""));
         break;
+    }
     case 0x06: {
         unsigned seg = f.byte(), off = f.word();
         size_t n = f.pos <= r.body.size() ? r.body.size() - f.pos : 0;
         out = "content seg=" + hex2(seg) + " offset=" + hex4(off) + " len=" + std::to_string(n);
+        notes.push_back(std::to_string(n) + (n == 1 ? " byte" : " bytes") + " at " + hex4(off) +
+                        (n > 1 ? ".." + hex4(unsigned(off + n - 1)) : ""));
         if (with_data) {
             out += ":";
             out += bytes_from(f);
@@ -150,12 +199,13 @@ std::string decode(const Record &r, bool with_data, bool &faulty)
         unsigned block = f.byte();
         std::string name = f.name();
         out = "scope block=" + std::to_string(block) + " " + quoted(name);
+        notes.push_back(std::string(scope_name(block)) + ": " + quoted(name));
         if (f.left())
             f.bad = true;
         break;
     }
     case 0x12:
-        out = decode_debug_items(f);
+        out = decode_debug_items(f, notes);
         break;
     default:
         out = "record type=" + hex2(r.type) + ":";
@@ -163,6 +213,7 @@ std::string decode(const Record &r, bool with_data, bool &faulty)
         break;
     }
     if (f.bad) {
+        notes.clear();
         Fields raw{r.body};
         out = "record type=" + hex2(r.type) + " MALFORMED:";
         out += bytes_from(raw);
@@ -207,11 +258,13 @@ ReadResult read_record(std::FILE *in, const char *path, uint64_t at, Record &r, 
 int main(int argc, char **argv)
 {
     tool_standard_options(g_cli, argc, argv);
-    bool with_data = true;
+    bool with_data = true, explain = false;
     const char *path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-n") == 0)
             with_data = false;
+        else if (std::strcmp(argv[i], "-v") == 0)
+            explain = true;
         else if (argv[i][0] == '-' && argv[i][1])
             tool_usage_error(g_cli, "unknown option \"%s\"", argv[i]);
         else if (path)
@@ -229,12 +282,16 @@ int main(int argc, char **argv)
     uint64_t at = 0;
     Record r;
     std::vector<uint8_t> raw;
+    Notes notes;
     ReadResult got;
     while ((got = read_record(in, path, at, r, raw)) == ReadResult::record) {
         bool faulty = false;
-        std::string line = decode(r, with_data, faulty);
+        notes.clear();
+        std::string line = decode(r, with_data, faulty, notes);
         faulty_records += faulty;
         std::printf("%s\n", line.c_str());
+        for (size_t k = 0; explain && k < notes.size(); ++k)
+            std::printf("    # %s\n", notes[k].c_str());
         at += 3 + raw.size();
     }
     tool_close_input(in);
