@@ -24,6 +24,26 @@ void tool_standard_options(const tool_cli &cli, int argc, char **argv)
             tool_usage_error(cli, "unknown option \"%s\"", argv[i]);
 }
 
+const char *tool_flags_and_file(const tool_cli &cli, int argc, char **argv, const char *letters, bool *on)
+{
+    const char *path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        const char *flag = a[0] == '-' && a[1] && !a[2] ? std::strchr(letters, a[1]) : nullptr;
+        if (flag)
+            on[flag - letters] = true;
+        else if (a[0] == '-' && a[1])
+            tool_usage_error(cli, "unknown option \"%s\"", a);
+        else if (path)
+            tool_usage_error(cli, "only one file is read");
+        else
+            path = a;
+    }
+    if (!path)
+        tool_usage_error(cli, "an object module is needed");
+    return path;
+}
+
 void tool_usage_error(const tool_cli &cli, const char *fmt, ...)
 {
     std::fprintf(stderr, "%s: ", cli.name);

@@ -16,6 +16,11 @@ struct tool_cli {
 // the arguments, with status 0; any other argument that starts with "--" is a usage error.
 void tool_standard_options(const tool_cli &cli, int argc, char **argv);
 
+// The arguments of a dumper: single-letter flags from `letters` (each found sets its entry of
+// `on`, which the caller has cleared) and one file; returns the file. Other options, a second
+// file or none are usage errors.
+const char *tool_flags_and_file(const tool_cli &cli, int argc, char **argv, const char *letters, bool *on);
+
 // "tool: message" and the synopsis on standard error; status 1.
 [[noreturn]] void tool_usage_error(const tool_cli &cli, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));

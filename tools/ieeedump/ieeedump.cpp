@@ -509,19 +509,7 @@ int main(int argc, char **argv)
 {
     tool_standard_options(g_cli, argc, argv);
     Dump d;
-    const char *path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-v") == 0)
-            d.explain = true;
-        else if (argv[i][0] == '-' && argv[i][1])
-            tool_usage_error(g_cli, "unknown option \"%s\"", argv[i]);
-        else if (path)
-            tool_usage_error(g_cli, "only one file is read");
-        else
-            path = argv[i];
-    }
-    if (!path)
-        tool_usage_error(g_cli, "an object module is needed");
+    const char *path = tool_flags_and_file(g_cli, argc, argv, "v", &d.explain);
     std::FILE *in = tool_open_input(g_cli, path);
     if (!in)
         return 1;

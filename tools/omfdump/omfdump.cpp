@@ -258,22 +258,9 @@ ReadResult read_record(std::FILE *in, const char *path, uint64_t at, Record &r, 
 int main(int argc, char **argv)
 {
     tool_standard_options(g_cli, argc, argv);
-    bool with_data = true, explain = false;
-    const char *path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-n") == 0)
-            with_data = false;
-        else if (std::strcmp(argv[i], "-v") == 0)
-            explain = true;
-        else if (argv[i][0] == '-' && argv[i][1])
-            tool_usage_error(g_cli, "unknown option \"%s\"", argv[i]);
-        else if (path)
-            tool_usage_error(g_cli, "only one file is read");
-        else
-            path = argv[i];
-    }
-    if (!path)
-        tool_usage_error(g_cli, "an object module is needed");
+    bool flags[2] = {false, false};   // -n, -v
+    const char *path = tool_flags_and_file(g_cli, argc, argv, "nv", flags);
+    const bool with_data = !flags[0], explain = flags[1];
     std::FILE *in = tool_open_input(g_cli, path);
     if (!in)
         return 1;
