@@ -3,12 +3,11 @@
 # and the installed tools run on their own: a load file made by the installed ldgen comes back
 # from the installed lddump.
 set -u
-build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cmake --install "$1" --prefix "$work/root" >/dev/null || { echo "FAIL: install"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-cmake --install "$build" --prefix "$work/root" >/dev/null || { echo "FAIL: install"; exit 1; }
 for t in ldgen lddump omfdump ieeedump; do
   [ -x "$work/root/bin/$t" ] || fail "bin/$t is not installed"
   [ -f "$work/root/share/man/man1/$t.1" ] || fail "share/man/man1/$t.1 is not installed"
