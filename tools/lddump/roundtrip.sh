@@ -39,7 +39,11 @@ done
 rm -f "$shim/tools/ldgen"
 cat >"$shim/tools/ldgen" <<EOF
 #!/usr/bin/env bash
-keep=\$(mktemp "$work/kept/case.XXXXXX")
+# named after the case and the run's sequence, so the collection is the same on every run
+id=\$(printf %s "\${CASE_DIR#$src/}" | tr / _)
+n=0; while [ -e "$work/kept/\$id-\$n" ]; do n=\$((n + 1)); done
+keep="$work/kept/\$id-\$n"
+: >"\$keep"
 if [ \$# = 2 ] && [ "\$2" = - ]; then
   "$tools/ldgen" "\$1" - | tee "\$keep"; exit \${PIPESTATUS[0]}
 fi
@@ -51,8 +55,8 @@ chmod +x "$shim/tools/ldgen"
 find "$src" \( -path "$src/build*" -o -path "$src/.git" \) -prune -o -name cmd -type f -print0 |
   xargs -0 grep -l -w ldgen | xargs -n 1 dirname | sort |
   xargs -P 4 -I{} bash "$src/tests/run_case.sh" {} "$shim/bin" >/dev/null 2>&1
-for f in "$work/kept"/case.*; do
-  [ -s "$f" ] && mv "$f" "$work/files/$(basename "$f").ld"
+for f in "$work/kept"/*; do
+  [ -s "$f" ] && mv "$f" "$work/files/case-$(basename "$f").ld"
 done
 
 # The large ones.
@@ -133,8 +137,11 @@ if [ "$sanitized" != ON ] && [ -x /usr/bin/time ]; then
 fi
 
 # ---- mutated files ---------------------------------------------------------------------------
-# Per small file, eight mutants: bytes changed in the header and section table, bytes changed
-# anywhere, the file cut short, and both; the seed is fixed, so a failure repeats.
+# Per small file, eight mutants (ROUNDTRIP_MUTANTS): bytes changed in the header and section
+# table, bytes changed anywhere, the file cut short, and both. The seeds are fixed (another set
+# with ROUNDTRIP_SEED), so a failure repeats; ROUNDTRIP_KEEP=DIR keeps the files that failed.
+per_file=${ROUNDTRIP_MUTANTS:-8}
+seed_base=${ROUNDTRIP_SEED:-0}
 identical=0
 refused=0
 mutants=0
@@ -144,11 +151,11 @@ for f in "$work/files"/*.ld; do
   k=$((k + 1))
   rm -f "$work/mutants"/*
   perl -e '
-    my ($in, $dir, $seed) = @ARGV;
+    my ($in, $dir, $seed, $count) = @ARGV;
     srand($seed);
     open my $fh, "<", $in or die; binmode $fh; local $/; my $orig = <$fh>; close $fh;
     my $n = length $orig;
-    for my $m (0 .. 7) {
+    for my $m (0 .. $count - 1) {
       my $d = $orig;
       my $kind = $m % 4;
       if ($kind == 0 || $kind == 3) {              # the header and the first records
@@ -161,15 +168,15 @@ for f in "$work/files"/*.ld; do
         $d = substr($d, 0, int rand length $d);
       }
       open my $out, ">", "$dir/m$m.ld" or die; binmode $out; print $out $d; close $out;
-    }' "$f" "$work/mutants" "$k"
+    }' "$f" "$work/mutants" "$((seed_base * 100000 + k))" "$per_file"
   for m in "$work/mutants"/*.ld; do
     mutants=$((mutants + 1))
-    roundtrip "$m" "mutant $(basename "$m") of $(basename "$f") (seed $k)" yes ||
+    roundtrip "$m" "mutant $(basename "$m") of $(basename "$f") (seed $((seed_base * 100000 + k)))" yes ||
       cp "$m" "$work/failed-$k-$(basename "$m")"
   done
 done
 echo "mutants: $mutants, $identical given back identically, $refused refused"
-[ "$mutants" -ge 500 ] || fail "only $mutants mutants"
+[ "$mutants" -ge $((per_file * 50)) ] || fail "only $mutants mutants"
 [ "$identical" -gt 0 ] && [ "$refused" -gt 0 ] || fail "the mutants did not reach both outcomes"
 if [ $failed != 0 ] && [ -n "${ROUNDTRIP_KEEP:-}" ]; then
   mkdir -p "$ROUNDTRIP_KEEP" && cp "$work"/failed-* "$ROUNDTRIP_KEEP"/ 2>/dev/null
