@@ -557,6 +557,7 @@ void copy_source_lines(int &pending)
         in.pieces_read += 1;
         in.line_index = 0;
         in.at_line_start = true;
+        in.line_rewritten = false;
         if (from[0] == '$' || meta < r->index) {
             // An include control may stand in the line, or a call: its text before the
             // metacharacter, and the rest the byte-wise way.
