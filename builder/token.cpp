@@ -1,8 +1,6 @@
 // token.cpp - logical lines, words, path parts and the diagnostic routine.
 #include "token.h"
 
-#include <sys/types.h>
-
 #include "runstate.h"
 
 DiagState diag;
@@ -19,22 +17,27 @@ void fatal(int status, const std::string &text)
         run_exit(status);
 }
 
-// The buffer getline reads physical lines into; kept for the whole run.
-struct LineBuffer {
-    char *data = nullptr;
-    size_t size = 0;
-};
-static LineBuffer line_buffer;
+// A logical line longer than this is refused: a makefile such as /dev/zero never ends its line,
+// and reading it whole would take memory without bound.
+constexpr size_t LINE_LIMIT = size_t(16) << 20;
 
 // Appends one physical line (its newline included, when there is one) to line.
 // False when nothing at all could be read.
 static bool read_physical(std::FILE *f, std::string &line)
 {
-    ssize_t n = getline(&line_buffer.data, &line_buffer.size, f);
-    if (n <= 0)
+    int c = getc_unlocked(f);
+    if (c == EOF)
         return false;
-    line.append(line_buffer.data, static_cast<size_t>(n));
-    return true;
+    for (;;) {
+        if (line.size() >= LINE_LIMIT)
+            fatal(1, "line longer than 16 MiB");
+        line.push_back(static_cast<char>(c));
+        if (c == '\n')
+            return true;
+        c = getc_unlocked(f);
+        if (c == EOF)
+            return true;
+    }
 }
 
 static void trim_end(std::string &line)
