@@ -11,7 +11,9 @@
 #include "o_input.h"
 
 #include <climits>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -223,9 +225,16 @@ void in_seek_content(uint32_t offset)
 
 size_t in_content(uint8_t *buf, size_t n)
 {
+    // Whole runs of the window at a time; a refill past the end of the file ends the copy.
+    Cursor &c = in.fpdata;
     size_t got = 0;
-    while (got < n && read_byte(in.fpdata, buf[got]))
-        ++got;
+    while (got < n && (in_window(c) || refill(c))) {
+        const size_t at = static_cast<size_t>(c.pos - c.window_start);
+        const size_t run = std::min(n - got, c.window.size() - at);
+        std::memcpy(buf + got, c.window.data() + at, run);
+        got += run;
+        c.pos += run;
+    }
     return got;
 }
 
