@@ -248,12 +248,13 @@ std::vector<std::string> rules_file_places(const std::string &arg0, const char *
         char last = h.back();
         places.push_back(h + (last == ':' || last == '/' || last == '\\' ? "" : "/") + file);
     }
-    std::string etc = "../etc/" + file;
-    places.push_back(relpath(arg0, PROGRAM_NAME, &etc));
+    // The program's directory is found once: for a bare name that is a search along PATH.
+    const std::string dir = relpath(arg0, PROGRAM_NAME, nullptr);
+    places.push_back(catpath(dir, "../etc/" + file));
     std::string conf = sysconfdir.empty() || sysconfdir.back() == '/' ? sysconfdir : sysconfdir + "/";
     conf += file;
     if (conf[0] != '/' && conf[0] != '\\')
-        conf = relpath(arg0, PROGRAM_NAME, &conf);
+        conf = catpath(dir, conf);
     if (conf != places.back())
         places.push_back(conf);
     return places;
