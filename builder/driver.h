@@ -28,7 +28,7 @@ int driver_run(const std::vector<std::string> &words);
 // Runs the builder again in this process for a command line's words (words[0] is the
 // builder's name); the caller's tables, macros and options come back afterwards. One
 // level beyond nested_run_limit() is fatal, naming the limit. The command runner calls it
-// through action_set_nested_runner.
+// through the runner it is given by action_start.
 int nested_run(const std::vector<std::string> &words);
 
 // Nested runs are levels of recursion in this process: at most MAX_NESTED_RUNS of them are
