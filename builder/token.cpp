@@ -22,20 +22,32 @@ void fatal(int status, const std::string &text)
 constexpr size_t LINE_LIMIT = size_t(16) << 20;
 
 // Appends one physical line (its newline included, when there is one) to line.
-// False when nothing at all could be read.
+// False when nothing at all could be read. The characters gather in a small block that is
+// appended whole, so a character costs the stream read and one store, not a string append.
 static bool read_physical(std::FILE *f, std::string &line)
 {
     int c = getc_unlocked(f);
     if (c == EOF)
         return false;
-    for (;;) {
-        if (line.size() >= LINE_LIMIT)
+    char block[4096];
+    for (;;) { // c holds a character still to be kept
+        size_t room = line.size() < LINE_LIMIT ? LINE_LIMIT - line.size() : 0;
+        if (room == 0)
             fatal(1, "line longer than 16 MiB");
-        line.push_back(static_cast<char>(c));
-        if (c == '\n')
-            return true;
-        c = getc_unlocked(f);
-        if (c == EOF)
+        size_t n = room < sizeof block ? room : sizeof block;
+        size_t k = 0;
+        bool ended = false;
+        for (;;) {
+            block[k++] = static_cast<char>(c);
+            if (c == '\n')
+                ended = true;
+            else if ((c = getc_unlocked(f)) == EOF)
+                ended = true;
+            if (ended || k == n)
+                break;
+        }
+        line.append(block, k);
+        if (ended)
             return true;
     }
 }
