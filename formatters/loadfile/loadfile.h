@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
 
 // ---- Header: magic ---------------------------------------------------------
 constexpr uint16_t LF_MAGIC_FORMAT_MASK = 0x00FF;  // low byte: format number
@@ -257,16 +258,16 @@ lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned secti
                           unsigned symbol_size);
 
 // ---- Output over the input ---------------------------------------------------
-// True when `output` names the regular file that `input_fd` has open (the same
+// True when `output` names the regular file whose status is `in` (the same
 // device and inode, under any spelling or link). Opening such an output for
 // writing would truncate the load file before it is read, so every formatter
 // refuses it before opening anything for writing.
-bool lf_output_is_input(const char *output, int input_fd);
+bool lf_output_is_input(const char *output, const struct stat &in);
 // The same for an input given by its name.
 bool lf_output_is_input(const char *output, const char *input);
 // The same for an output that is already open (a standard output redirected
 // onto the input without truncating it, as by ">>").
-bool lf_output_fd_is_input(int output_fd, int input_fd);
+bool lf_output_fd_is_input(int output_fd, const struct stat &in);
 
 // ---- Long names ----------------------------------------------------------------
 // Offset of the last zero byte of `f`, looked for backwards from its end (in a
