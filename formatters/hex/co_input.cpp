@@ -315,7 +315,7 @@ void co_open_and_read(co_run &r)
         er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
     // The records are built in r.out's own buffer and written in large blocks.
     std::setvbuf(r.out.file, nullptr, _IOFBF, 1 << 16);
-    co_err.flush_output = [&r] { co_out_flush(r.out); };
+    co_err.output = &r.out;
     make_seekable(r, have_st ? &in_st : nullptr);
 
     hd_head(r);
@@ -334,7 +334,7 @@ void co_close_output(co_run &r)
     bool failed = std::fflush(r.out.file) != 0 || std::ferror(r.out.file);
     if (r.have_outfile)
         failed = std::fclose(r.out.file) != 0 || failed;
-    co_err.flush_output = nullptr;
+    co_err.output = nullptr;
     if (failed)
         er_fatal1("can't write \"%s\".\n", r.outfile.c_str());
 }
