@@ -202,3 +202,12 @@ bool lf_last_zero_byte(std::FILE *f, uint64_t *offset)
     }
     return false;
 }
+
+bool lf_zero_at_or_after(lf_last_zero &z, std::FILE *f, uint64_t pos)
+{
+    if (!z.known) {
+        z.known = true;
+        z.found = lf_last_zero_byte(f, &z.offset);
+    }
+    return z.found && z.offset >= pos;
+}

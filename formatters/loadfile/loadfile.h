@@ -277,3 +277,14 @@ bool lf_output_fd_is_input(int output_fd, const struct stat &in);
 // zero byte lies at or after where the reading stopped, so the rest of a huge
 // name need not be read, however many symbols name it.
 bool lf_last_zero_byte(std::FILE *f, uint64_t *offset);
+
+// The file's last zero byte, looked for on first use (reset it for a new file).
+struct lf_last_zero {
+    bool known = false;   // the file has been looked at
+    bool found = false;   // it holds a zero byte, the last at `offset`
+    uint64_t offset = 0;
+};
+// True when a zero byte of `f` lies at `pos` or after it: a name read from
+// `pos` on ends before the file does. The first call leaves the position of
+// `f` undefined.
+bool lf_zero_at_or_after(lf_last_zero &z, std::FILE *f, uint64_t pos);
