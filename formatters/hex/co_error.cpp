@@ -1,5 +1,6 @@
 // co_error.cpp - usage and fatal errors of the hex formatters.
 #include "co_error.h"
+#include "co_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,8 @@ co_error_state co_err;
 // Everything written to the output so far stays; flush it before leaving.
 [[noreturn]] static void leave()
 {
-    if (co_err.flush_output)
-        co_err.flush_output();
+    if (co_err.output)
+        co_out_flush(*co_err.output);
     std::fflush(nullptr);
     std::exit(1);
 }

@@ -7,13 +7,14 @@
 // The messages are printf formats with at most one argument.
 #pragma once
 
-#include <functional>
 #include <string>
+
+struct co_output;
 
 struct co_error_state {
     std::string usage;   // the program's usage text, printed after a usage error
-    // Writes out the records the output buffer still holds; set once the output is open.
-    std::function<void()> flush_output;
+    // The output whose buffered records are written out before leaving; set once it is open.
+    co_output *output = nullptr;
 };
 extern co_error_state co_err;
 

@@ -273,11 +273,11 @@ bool hd_read(co_run &r, uint8_t *buf, size_t n)
 }
 
 // The walk seeks; input from a pipe or terminal is first copied into a temporary file.
-static void make_seekable(co_run &r)
+// `st` is the input's status, null when it could not be had.
+static void make_seekable(co_run &r, const struct stat *st)
 {
-    struct stat st;
-    if (fstat(fileno(r.f_inp), &st) == 0 && S_ISREG(st.st_mode) && fseeko(r.f_inp, 0, SEEK_CUR) == 0) {
-        r.in_size = uint64_t(st.st_size);
+    if (st && S_ISREG(st->st_mode) && fseeko(r.f_inp, 0, SEEK_CUR) == 0) {
+        r.in_size = uint64_t(st->st_size);
         r.in_base = uint64_t(ftello(r.f_inp));   // a standard input may have been partly read
         return;
     }
@@ -303,17 +303,20 @@ void co_open_and_read(co_run &r)
     r.f_inp = r.have_infile ? std::fopen(r.infile.c_str(), "rb") : stdin;
     if (!r.f_inp)
         er_fatal1("can't open \"%s\" for input.\n", r.infile.c_str());
+    // The input's status serves the check below and tells whether the input can be seeked.
+    struct stat in_st;
+    const bool have_st = fstat(fileno(r.f_inp), &in_st) == 0;
     // Opening the input's own file for writing would truncate it before it is read.
-    if (r.have_outfile ? lf_output_is_input(r.outfile.c_str(), fileno(r.f_inp))
-                       : lf_output_fd_is_input(fileno(stdout), fileno(r.f_inp)))
+    if (have_st && (r.have_outfile ? lf_output_is_input(r.outfile.c_str(), in_st)
+                                   : lf_output_fd_is_input(fileno(stdout), in_st)))
         er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
     r.out.file = r.have_outfile ? std::fopen(r.outfile.c_str(), "w") : stdout;
     if (!r.out.file)
         er_fatal1("can't open \"%s\" for output.\n", r.outfile.c_str());
     // The records are built in r.out's own buffer and written in large blocks.
     std::setvbuf(r.out.file, nullptr, _IOFBF, 1 << 16);
-    co_err.flush_output = [&r] { co_out_flush(r.out); };
-    make_seekable(r);
+    co_err.output = &r.out;
+    make_seekable(r, have_st ? &in_st : nullptr);
 
     hd_head(r);
     if (r.target == LF_TARGET_WORD)
@@ -331,7 +334,7 @@ void co_close_output(co_run &r)
     bool failed = std::fflush(r.out.file) != 0 || std::ferror(r.out.file);
     if (r.have_outfile)
         failed = std::fclose(r.out.file) != 0 || failed;
-    co_err.flush_output = nullptr;
+    co_err.output = nullptr;
     if (failed)
         er_fatal1("can't write \"%s\".\n", r.outfile.c_str());
 }

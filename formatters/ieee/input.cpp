@@ -34,9 +34,7 @@ struct InputState {
     bool ranges_started = false;  // the range head has been read
     unsigned ranges_left = 0;
     std::string name;             // the buffer inp_string returns
-    bool last_zero_known = false; // last_zero has been looked for
-    bool has_zero = false;        // the file holds a zero byte, the last at last_zero
-    uint64_t last_zero = 0;
+    lf_last_zero last_zero;       // where the file's last zero byte is, once looked for
 };
 InputState inp;
 
@@ -79,16 +77,6 @@ void open_stream(Stream &s, const char *path)
         err_fatal("cannot open input file");
     s.pos = 0;
     s.known = true;
-}
-
-// True when a zero byte lies at or after the stream's position.
-bool name_ends_in_file(const Stream &s)
-{
-    if (!inp.last_zero_known) {
-        inp.last_zero_known = true;
-        inp.has_zero = lf_last_zero_byte(s.file, &inp.last_zero);
-    }
-    return inp.has_zero && inp.last_zero >= s.pos;
 }
 
 bool header_is_valid(const outhead &h)
@@ -134,7 +122,7 @@ void inp_init(const char *path)
     inp.areas = lf_compute_areas(h, header_size, inp.section_count, inp.symbol_size);
     inp.next_section = 0;
     inp.ranges_started = false;
-    inp.last_zero_known = false;
+    inp.last_zero = {};
     inp_restart_data();
 }
 
@@ -204,7 +192,7 @@ const char *inp_string(uint32_t offset)
             // before the file does, which the file's last zero byte tells without
             // reading it (many symbols may name one huge text).
             s.known = false;
-            if (!name_ends_in_file(s))
+            if (!lf_zero_at_or_after(inp.last_zero, s.file, s.pos))
                 unexpected_eof();
             break;
         }

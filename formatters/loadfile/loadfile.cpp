@@ -163,28 +163,22 @@ static bool same_regular_file(const struct stat &in, const struct stat &out)
     return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-static bool same_regular_file(const struct stat &in, const char *output)
+bool lf_output_fd_is_input(int output_fd, const struct stat &in)
+{
+    struct stat out;
+    return fstat(output_fd, &out) == 0 && same_regular_file(in, out);
+}
+
+bool lf_output_is_input(const char *output, const struct stat &in)
 {
     struct stat out;
     return stat(output, &out) == 0 && same_regular_file(in, out);
 }
 
-bool lf_output_fd_is_input(int output_fd, int input_fd)
-{
-    struct stat in, out;
-    return fstat(input_fd, &in) == 0 && fstat(output_fd, &out) == 0 && same_regular_file(in, out);
-}
-
-bool lf_output_is_input(const char *output, int input_fd)
-{
-    struct stat in;
-    return fstat(input_fd, &in) == 0 && same_regular_file(in, output);
-}
-
 bool lf_output_is_input(const char *output, const char *input)
 {
     struct stat in;
-    return stat(input, &in) == 0 && same_regular_file(in, output);
+    return stat(input, &in) == 0 && lf_output_is_input(output, in);
 }
 
 bool lf_last_zero_byte(std::FILE *f, uint64_t *offset)
@@ -207,4 +201,13 @@ bool lf_last_zero_byte(std::FILE *f, uint64_t *offset)
         stop = start;
     }
     return false;
+}
+
+bool lf_zero_at_or_after(lf_last_zero &z, std::FILE *f, uint64_t pos)
+{
+    if (!z.known) {
+        z.known = true;
+        z.found = lf_last_zero_byte(f, &z.offset);
+    }
+    return z.found && z.offset >= pos;
 }

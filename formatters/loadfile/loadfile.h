@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
 
 // ---- Header: magic ---------------------------------------------------------
 constexpr uint16_t LF_MAGIC_FORMAT_MASK = 0x00FF;  // low byte: format number
@@ -257,16 +258,16 @@ lf_areas lf_compute_areas(const outhead &h, unsigned header_size, unsigned secti
                           unsigned symbol_size);
 
 // ---- Output over the input ---------------------------------------------------
-// True when `output` names the regular file that `input_fd` has open (the same
+// True when `output` names the regular file whose status is `in` (the same
 // device and inode, under any spelling or link). Opening such an output for
 // writing would truncate the load file before it is read, so every formatter
 // refuses it before opening anything for writing.
-bool lf_output_is_input(const char *output, int input_fd);
+bool lf_output_is_input(const char *output, const struct stat &in);
 // The same for an input given by its name.
 bool lf_output_is_input(const char *output, const char *input);
 // The same for an output that is already open (a standard output redirected
 // onto the input without truncating it, as by ">>").
-bool lf_output_fd_is_input(int output_fd, int input_fd);
+bool lf_output_fd_is_input(int output_fd, const struct stat &in);
 
 // ---- Long names ----------------------------------------------------------------
 // Offset of the last zero byte of `f`, looked for backwards from its end (in a
@@ -276,3 +277,14 @@ bool lf_output_fd_is_input(int output_fd, int input_fd);
 // zero byte lies at or after where the reading stopped, so the rest of a huge
 // name need not be read, however many symbols name it.
 bool lf_last_zero_byte(std::FILE *f, uint64_t *offset);
+
+// The file's last zero byte, looked for on first use (reset it for a new file).
+struct lf_last_zero {
+    bool known = false;   // the file has been looked at
+    bool found = false;   // it holds a zero byte, the last at `offset`
+    uint64_t offset = 0;
+};
+// True when a zero byte of `f` lies at `pos` or after it: a name read from
+// `pos` on ends before the file does. The first call leaves the position of
+// `f` undefined.
+bool lf_zero_at_or_after(lf_last_zero &z, std::FILE *f, uint64_t pos);

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "loadfile.h"
@@ -53,8 +52,7 @@ struct InputState {
     long next_symbol = -1;           // index that a sequential read would deliver
     bool ranges_started = false;
     std::string name;                // the text returned by in_string
-    bool last_zero_known = false;    // last_zero has been looked for
-    std::optional<uint64_t> last_zero;  // offset of the file's last zero byte
+    lf_last_zero last_zero;          // where the file's last zero byte is, once looked for
 } in;
 
 [[noreturn]] void end_of_file() { err_fatal("unexpected end of file on input"); }
@@ -108,18 +106,6 @@ void in_getofmt(Cursor &c, const char *format, uint32_t *fields)
         }
         *fields = v;
     }
-}
-
-// The offset of the last zero byte of the file, looked for once.
-std::optional<uint64_t> last_zero_byte()
-{
-    if (!in.last_zero_known) {
-        in.last_zero_known = true;
-        uint64_t offset;
-        if (lf_last_zero_byte(in.file.get(), &offset))
-            in.last_zero = offset;
-    }
-    return in.last_zero;
 }
 
 }  // namespace
@@ -204,8 +190,7 @@ const std::string &in_string(uint32_t offset)
             // whether it ends before the file does. Knowing where the file's
             // last zero byte is answers that without reading the rest, so many
             // symbols naming one huge text cost no more than short names.
-            std::optional<uint64_t> zero = last_zero_byte();
-            if (!zero || *zero < in.fpname.pos)
+            if (!lf_zero_at_or_after(in.last_zero, in.file.get(), in.fpname.pos))
                 end_of_file();
             break;
         }
