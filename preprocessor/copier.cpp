@@ -552,12 +552,8 @@ void copy_source_lines(int &pending)
         const size_t n = static_cast<size_t>(static_cast<const unsigned char *>(newline) - from) + 1;
         // What read_source_line leaves.
         std::memcpy(in.line_buffer, from, n);
-        in.line_buffer[n] = '\0';
         r->index += n;
-        in.pieces_read += 1;
-        in.line_index = 0;
-        in.at_line_start = true;
-        in.line_rewritten = false;
+        line_piece_loaded(static_cast<int>(n));
         if (from[0] == '$' || meta < r->index) {
             // An include control may stand in the line, or a call: its text before the
             // metacharacter, and the rest the byte-wise way.
