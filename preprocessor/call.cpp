@@ -129,11 +129,8 @@ Definition *definition_of_call(const char *name)
 void reserve_expansion(size_t n)
 {
     size_t end = static_cast<size_t>(in.stream_position) + n;
-    if (end > in.expansion.size()) {
-        check_expansion_size(end);
-        in.expansion.resize(end);
-        in.newline_count.resize(end);
-    }
+    if (end > in.expansion.size())
+        grow_expansion_file(end - 1);
 }
 
 // Starts writing a piece of the expansion file: nested when the file is being read,
