@@ -184,13 +184,16 @@ void reference_other(const char *name)
 // delimiter after its parameter) leaves the stacks full while the macro stack stays low.
 bool macro_stack_has_room(int entries)
 {
-    if (!in.reading_expansion || cs.macro.top == 0)
+    if (!in.reading_expansion) {
         cs.macro_overflowed = false;
-    if (!in.reading_expansion)
         cs.input_overflowed = false;
+        return true;
+    }
+    if (cs.macro.top == 0)
+        cs.macro_overflowed = false;
     if (cs.macro_overflowed || cs.input_overflowed)
         return false;
-    if (!in.reading_expansion || cs.macro.top + entries <= static_cast<int>(std::size(cs.macro.slots)))
+    if (cs.macro.top + entries <= static_cast<int>(std::size(cs.macro.slots)))
         return true;
     report_error(ERR_MACRO_STACK_OVERFLOW);
     cs.macro_overflowed = true;
