@@ -411,13 +411,10 @@ bool take_parameter_reference()
     std::memcpy(name, &in.expansion[static_cast<size_t>(start)], static_cast<size_t>(end - start));
     name[end - start] = '\0';
 
-    const int saved_index = cs.parameter_index;
-    char saved_buffer[sizeof sym.name_buffer];
-    std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
+    const LookupState saved = save_lookup_state();
     ParameterNode *p = find_parameter(cs.current_expansion, name);
     if (!p || !parameter_is_no_symbol(p)) {
-        cs.parameter_index = saved_index;
-        std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
+        restore_lookup_state(saved);
         return false;
     }
     skip_expansion_bytes(end + 1);   // the name and the character after it...
@@ -444,13 +441,10 @@ bool take_simple_call()
 {
     SimpleCall call;
     const char *name = call.name;
-    const int saved_index = cs.parameter_index;
-    char saved_buffer[sizeof sym.name_buffer];
-    std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
+    const LookupState saved = save_lookup_state();
     Symbol *e = simple_call_ahead(call);
     if (!e) {
-        cs.parameter_index = saved_index;
-        std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
+        restore_lookup_state(saved);
         return false;
     }
     if (planned_call_fits(call)) {
