@@ -290,13 +290,27 @@ void store_argument(const char *name, const char *text)
         cs.current_call = nullptr;
 }
 
+void enter_expansion()
+{
+    cs.include_entered = true;
+    cs.expansion_depth += 1;
+    trace_set_top_kind(TRACE_EXPANSION);
+}
+
+void make_expansion_current(Definition *d)
+{
+    cs.current_expansion = d;
+    d->active_expansions += 1;
+    if (d->symbol)
+        d->symbol->value = MACRO_ACTIVE;
+    cs.parameter_index = 0;
+}
+
 void expand_macro(Definition *d)
 {
     if (!d || !macro_stack_has_room(4))
         return;
-    cs.include_entered = true;
-    cs.expansion_depth += 1;
-    trace_set_top_kind(TRACE_EXPANSION);
+    enter_expansion();
     bool nested = in.reading_expansion;
     begin_piece();
     // The body with its wrapping (starred call) or its blank (outermost), the NUL, the arguments.
@@ -335,11 +349,7 @@ void expand_macro(Definition *d)
         push_text(cs.macro, cs.current_expansion ? kept_definition_name(cs.current_expansion) : nullptr);
         stack_push(cs.macro, -1);
     }
-    cs.current_expansion = d;
-    d->active_expansions += 1;
-    if (d->symbol)
-        d->symbol->value = MACRO_ACTIVE;
-    cs.parameter_index = 0;
+    make_expansion_current(d);
     in.writing_expansion = false;
     if (in.outer_end == 0) {
         in.outer_end = body_end;

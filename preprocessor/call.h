@@ -41,6 +41,10 @@ const char *argument_done();
 void store_argument(const char *name, const char *text);
 void push_call_state(Definition *d);
 void expand_macro(Definition *d);
+// expand_macro's steps that the text copier's direct expansion takes too: the expansion is
+// entered (traced as one), and d becomes the current expansion once its text is in place.
+void enter_expansion();
+void make_expansion_current(Definition *d);
 void insert_argument(int n);
 void expand_result_text();
 void finish_nested_call();

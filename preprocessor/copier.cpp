@@ -184,17 +184,11 @@ void begin_direct_expansion(Definition *d)
 {
     cs.macro_overflowed = false;
     cs.input_overflowed = false;
-    cs.include_entered = true;
-    cs.expansion_depth += 1;
-    trace_set_top_kind(TRACE_EXPANSION);
+    enter_expansion();
     open_expansion_file();
     in.reading_expansion = true;
     in.read_position = 0;
-    cs.current_expansion = d;
-    d->active_expansions += 1;
-    if (d->symbol)
-        d->symbol->value = MACRO_ACTIVE;
-    cs.parameter_index = 0;
+    make_expansion_current(d);
 }
 
 // The blank that ends an outermost expansion, and the end of the expansion. When reading the
