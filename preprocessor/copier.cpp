@@ -445,7 +445,6 @@ bool take_simple_call()
         take_planned_call(e, call);
         return true;
     }
-    Definition *d = call.definition;
     begin_source_call();
     // The name and the character after it, as the word reader takes them.
     scan.token_text = name;
@@ -487,7 +486,7 @@ bool take_simple_call()
     scan.pending_token = 0;
     scan.pattern_argument_mode = false;
     scan.previous_token = T_ARGUMENTS_END;
-    d = cs.current_call;
+    Definition *d = cs.current_call;
     if (!COPIER_SHORTCUTS || !can_expand_directly(d, true)) {
         expand_macro(d);
         finish_source_call();
