@@ -129,11 +129,8 @@ Definition *definition_of_call(const char *name)
 void reserve_expansion(size_t n)
 {
     size_t end = static_cast<size_t>(in.stream_position) + n;
-    if (end > in.expansion.size()) {
-        check_expansion_size(end);
-        in.expansion.resize(end);
-        in.newline_count.resize(end);
-    }
+    if (end > in.expansion.size())
+        grow_expansion_file(end - 1);
 }
 
 // Starts writing a piece of the expansion file: nested when the file is being read,
@@ -187,13 +184,16 @@ void reference_other(const char *name)
 // delimiter after its parameter) leaves the stacks full while the macro stack stays low.
 bool macro_stack_has_room(int entries)
 {
-    if (!in.reading_expansion || cs.macro.top == 0)
+    if (!in.reading_expansion) {
         cs.macro_overflowed = false;
-    if (!in.reading_expansion)
         cs.input_overflowed = false;
+        return true;
+    }
+    if (cs.macro.top == 0)
+        cs.macro_overflowed = false;
     if (cs.macro_overflowed || cs.input_overflowed)
         return false;
-    if (!in.reading_expansion || cs.macro.top + entries <= static_cast<int>(std::size(cs.macro.slots)))
+    if (cs.macro.top + entries <= static_cast<int>(std::size(cs.macro.slots)))
         return true;
     report_error(ERR_MACRO_STACK_OVERFLOW);
     cs.macro_overflowed = true;
@@ -290,13 +290,27 @@ void store_argument(const char *name, const char *text)
         cs.current_call = nullptr;
 }
 
+void enter_expansion()
+{
+    cs.include_entered = true;
+    cs.expansion_depth += 1;
+    trace_set_top_kind(TRACE_EXPANSION);
+}
+
+void make_expansion_current(Definition *d)
+{
+    cs.current_expansion = d;
+    d->active_expansions += 1;
+    if (d->symbol)
+        d->symbol->value = MACRO_ACTIVE;
+    cs.parameter_index = 0;
+}
+
 void expand_macro(Definition *d)
 {
     if (!d || !macro_stack_has_room(4))
         return;
-    cs.include_entered = true;
-    cs.expansion_depth += 1;
-    trace_set_top_kind(TRACE_EXPANSION);
+    enter_expansion();
     bool nested = in.reading_expansion;
     begin_piece();
     // The body with its wrapping (starred call) or its blank (outermost), the NUL, the arguments.
@@ -335,11 +349,7 @@ void expand_macro(Definition *d)
         push_text(cs.macro, cs.current_expansion ? kept_definition_name(cs.current_expansion) : nullptr);
         stack_push(cs.macro, -1);
     }
-    cs.current_expansion = d;
-    d->active_expansions += 1;
-    if (d->symbol)
-        d->symbol->value = MACRO_ACTIVE;
-    cs.parameter_index = 0;
+    make_expansion_current(d);
     in.writing_expansion = false;
     if (in.outer_end == 0) {
         in.outer_end = body_end;

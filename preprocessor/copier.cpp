@@ -184,17 +184,11 @@ void begin_direct_expansion(Definition *d)
 {
     cs.macro_overflowed = false;
     cs.input_overflowed = false;
-    cs.include_entered = true;
-    cs.expansion_depth += 1;
-    trace_set_top_kind(TRACE_EXPANSION);
+    enter_expansion();
     open_expansion_file();
     in.reading_expansion = true;
     in.read_position = 0;
-    cs.current_expansion = d;
-    d->active_expansions += 1;
-    if (d->symbol)
-        d->symbol->value = MACRO_ACTIVE;
-    cs.parameter_index = 0;
+    make_expansion_current(d);
 }
 
 // The blank that ends an outermost expansion, and the end of the expansion. When reading the
@@ -411,13 +405,10 @@ bool take_parameter_reference()
     std::memcpy(name, &in.expansion[static_cast<size_t>(start)], static_cast<size_t>(end - start));
     name[end - start] = '\0';
 
-    const int saved_index = cs.parameter_index;
-    char saved_buffer[sizeof sym.name_buffer];
-    std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
+    const LookupState saved = save_lookup_state();
     ParameterNode *p = find_parameter(cs.current_expansion, name);
     if (!p || !parameter_is_no_symbol(p)) {
-        cs.parameter_index = saved_index;
-        std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
+        restore_lookup_state(saved);
         return false;
     }
     skip_expansion_bytes(end + 1);   // the name and the character after it...
@@ -444,20 +435,16 @@ bool take_simple_call()
 {
     SimpleCall call;
     const char *name = call.name;
-    const int saved_index = cs.parameter_index;
-    char saved_buffer[sizeof sym.name_buffer];
-    std::memcpy(saved_buffer, sym.name_buffer, sizeof saved_buffer);
+    const LookupState saved = save_lookup_state();
     Symbol *e = simple_call_ahead(call);
     if (!e) {
-        cs.parameter_index = saved_index;
-        std::memcpy(sym.name_buffer, saved_buffer, sizeof saved_buffer);
+        restore_lookup_state(saved);
         return false;
     }
     if (planned_call_fits(call)) {
         take_planned_call(e, call);
         return true;
     }
-    Definition *d = call.definition;
     begin_source_call();
     // The name and the character after it, as the word reader takes them.
     scan.token_text = name;
@@ -499,7 +486,7 @@ bool take_simple_call()
     scan.pending_token = 0;
     scan.pattern_argument_mode = false;
     scan.previous_token = T_ARGUMENTS_END;
-    d = cs.current_call;
+    Definition *d = cs.current_call;
     if (!COPIER_SHORTCUTS || !can_expand_directly(d, true)) {
         expand_macro(d);
         finish_source_call();
@@ -552,12 +539,8 @@ void copy_source_lines(int &pending)
         const size_t n = static_cast<size_t>(static_cast<const unsigned char *>(newline) - from) + 1;
         // What read_source_line leaves.
         std::memcpy(in.line_buffer, from, n);
-        in.line_buffer[n] = '\0';
         r->index += n;
-        in.pieces_read += 1;
-        in.line_index = 0;
-        in.at_line_start = true;
-        in.line_rewritten = false;
+        line_piece_loaded(static_cast<int>(n));
         if (from[0] == '$' || meta < r->index) {
             // An include control may stand in the line, or a call: its text before the
             // metacharacter, and the rest the byte-wise way.

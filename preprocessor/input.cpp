@@ -345,16 +345,12 @@ int read_source_line()
 {
     char *b = in.line_buffer;
     int i = 0;
-    in.line_rewritten = false;
     for (;;) {
         int ch = in.input_file ? reader_getc(in.input_file) : -1;
         if (ch == '\n' || ch == FORM_FEED || (ch == -1 && i > 0)) {
             // A last line without a line end is read as if it had one.
             b[i] = static_cast<char>(ch == -1 ? '\n' : ch);
-            b[i + 1] = '\0';
-            in.line_index = 0;
-            in.at_line_start = true;
-            in.pieces_read += 1;
+            line_piece_loaded(i + 1);
             return 1;
         }
         if (ch == -1) {
@@ -366,14 +362,12 @@ int read_source_line()
             }
             b[0] = '\0';
             in.line_index = 0;
+            in.line_rewritten = false;
             return -1;
         }
         if (i == LINE_PIECE - 1) {
             b[i] = static_cast<char>(ch);
-            b[i + 1] = '\0';
-            in.line_index = 0;
-            in.at_line_start = true;
-            in.pieces_read += 1;
+            line_piece_loaded(i + 1);
             return 1;
         }
         b[i++] = static_cast<char>(ch);

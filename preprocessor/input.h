@@ -136,6 +136,16 @@ inline void count_newline(int c)
 }
 void track_paren(int c);
 int read_source_line();
+// The `length` bytes at the start of line_buffer are the next line piece (read_source_line, and
+// the text copier's whole lines): ends them with their NUL and starts reading them.
+inline void line_piece_loaded(int length)
+{
+    in.line_buffer[length] = '\0';
+    in.line_index = 0;
+    in.at_line_start = true;
+    in.line_rewritten = false;
+    in.pieces_read += 1;
+}
 // Looks for an include control ($INCLUDE(name) or $IC(name)) in the current line from position i
 // on. It assumes a '$' at the line's start: the control word counts right behind position 0 or
 // after white space. read_next_char calls it for a '$' that starts a line, and for a metacharacter

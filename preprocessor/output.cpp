@@ -26,7 +26,6 @@ void close_destination()
 {
     if (!out.file)
         return;
-    flush_output();
     bool failed = std::fflush(out.file) != 0 || std::ferror(out.file);
     if (std::fclose(out.file) != 0)
         failed = true;

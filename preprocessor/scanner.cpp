@@ -117,13 +117,10 @@ static bool name_ends_with_body()
     if (scan.previous_token != T_METACHAR || scan.delimiter != ' ' || scan.pattern_argument_mode ||
         scan.expression_mode || !cs.current_expansion || scan.word_length >= 31 || !at_nested_body_end())
         return false;
-    const int saved_index = cs.parameter_index;
-    char saved_name[sizeof sym.name_buffer];
-    std::memcpy(saved_name, sym.name_buffer, sizeof saved_name);
+    const LookupState saved = save_lookup_state();
     const char *name = scan.token_text.c_str();
     bool named = find_parameter(cs.current_expansion, name) || find_local(cs.current_expansion, name);
-    cs.parameter_index = saved_index;
-    std::memcpy(sym.name_buffer, saved_name, sizeof saved_name);
+    restore_lookup_state(saved);
     return named;
 }
 
